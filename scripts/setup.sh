@@ -3,7 +3,7 @@
 # Does nothing when everything is present. Needs root (or sudo) to install.
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-          googletest libbenchmark-dev liblapack-dev libblas-dev tmux)
+          googletest libbenchmark-dev liblapack-dev libblas-dev libfftw3-dev tmux)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
