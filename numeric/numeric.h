@@ -115,4 +115,100 @@ void LINFIT(const double* X, const double* Y, double* Slope, double* Intercept,
 // ==== Polynomials, transforms, integration and differential equations =====
 // (declarations of the remaining routines follow below this line)
 
+// A complex number: real part, then imaginary part. Complex vectors and
+// polynomial coefficients (ascending powers) are arrays of these.
+struct NumericComplex {
+  double re;
+  double im;
+};
+
+// Functions supplied by the client. Floating-point results are returned in
+// extended precision.
+// f(x), integrated by ROMBERG.
+typedef long double (*NumericIntegrand)(double x);
+// The slope y' = f(x, y) of an ordinary differential equation.
+typedef long double (*NumericDerivative)(double x, double y);
+// Stores the N values f(X) of a system of equations into F.
+typedef void (*NumericSystem)(double* X, double* F, std::int32_t N);
+// Stores the N x N Jacobian of the system at X into J (row i = equation i,
+// column j = variable j, leading dimension LDJ); F holds f(X).
+typedef void (*NumericJacobian)(double* X, double* F, double* J, std::int32_t LDJ, std::int32_t N);
+// Returns a block of at least Size bytes; must not fail.
+typedef void* (*NumericAllocate)(std::int32_t Size);
+// Releases a block obtained from the matching allocation function.
+typedef void (*NumericRelease)(void* Block);
+// Progress report of NEWTON: 0 start, 1/2 before/after a Jacobian, 3 after
+// a factorisation (value: iteration), 4 scaled residual of the start point,
+// 5 scaled residual of a trial point.
+typedef void (*NumericMonitor)(std::int32_t Code, double Value);
+
+// ---- Real polynomials (C[k] is the coefficient of x^k, N the degree) ------
+
+// p(X) by Horner's scheme; C[0] for N = 0, 0 for N < 0.
+long double POLY87(const double* C, double X, std::int32_t N);
+// p'(X); 0 for N <= 0.
+long double POLYDER(const double* C, double X, std::int32_t N);
+
+// ---- Complex polynomials --------------------------------------------------
+
+// Improves the root estimate *X of the polynomial A of degree M by Laguerre's
+// method (at most 80 steps); *X is stored after every step. M < 1: nothing.
+void LAGUERRE(const NumericComplex* A, NumericComplex* X, std::int32_t M);
+// All M roots of A (degree M), sorted by ascending real part, into Roots.
+// W (M + 1 elements) is work space; A is left unchanged. M < 1: nothing.
+void FINDROOTS(const NumericComplex* A, NumericComplex* W, NumericComplex* Roots, std::int32_t M);
+// Divides U (NU coefficients) by V (NV coefficients): U = Q*V + R. Q and R
+// need room for NU coefficients: Q[0 .. NU-NV] is the quotient, R[0 .. NV-2]
+// the remainder, R[NV-1] = 0 and R[NV ..] keep U's leading coefficients.
+// NU < NV: Q := 0 and R := U. NV < 1: nothing.
+void POLDIV(NumericComplex* Q, const NumericComplex* U, const NumericComplex* V,
+            NumericComplex* R, std::int32_t NU, std::int32_t NV);
+// P := A*B, NA + NB - 1 coefficients. P must not overlap A or B. NA < 1 or
+// NB < 1: nothing.
+void POLMUL(NumericComplex* P, const NumericComplex* A, const NumericComplex* B, std::int32_t NA,
+            std::int32_t NB);
+
+// ---- Nonlinear systems ----------------------------------------------------
+
+// Solves f(X) = 0 (N equations, N unknowns) by damped Newton iteration with
+// step halving. J (N x N, leading dimension LDJ) is work space. Jac may be
+// null (forward differences are used), Monitor may be null (called only when
+// Trace > 0). Iter := iterations done; it equals MaxIter also when a
+// Jacobian was singular, in which case X keeps the starting point. The work
+// vectors come from Allocate and go back to Release, also when a callback or
+// an arithmetic fault ends the call. N < 1: Iter := 0 and nothing else.
+void NEWTON(double* X, double* J, NumericSystem F, NumericJacobian Jac, std::int32_t N,
+            std::int32_t MaxIter, std::int32_t LDJ, std::int32_t* Iter, double MaxStep, double Tol,
+            std::int32_t Reserved, std::int32_t Trace, NumericAllocate Allocate,
+            NumericRelease Release, NumericMonitor Monitor);
+// F := f(X) and J := the forward-difference Jacobian at X (step 1e-7*X[j],
+// or 1e-7 where X[j] = 0). X is unchanged on return. N < 1: nothing.
+void FDJACOBIAN(double* X, double* F, double* J, NumericSystem Fn, std::int32_t LDJ, std::int32_t N,
+                NumericAllocate Allocate, NumericRelease Release);
+
+// ---- Fast Fourier transform -----------------------------------------------
+
+// In-place transform of the 2^M values of Data. Flag != 0: forward,
+// X[k] = (1/N) sum x[n] e^(-2 pi i nk/N); Flag = 0: inverse, unscaled,
+// X[k] = sum x[n] e^(+2 pi i nk/N). M < 0 or M > 30: nothing.
+void FFTC(NumericComplex* Data, std::int32_t M, std::int32_t Flag);
+// In-place 2-D transform of a 2^MRows x 2^MCols matrix (leading dimension LD
+// in complex elements): FFTC on every row, then on every column through Work
+// (2^MRows values). MRows or MCols outside 0 .. 30: nothing.
+void FFT2D(NumericComplex* Data, NumericComplex* Work, std::int32_t MRows, std::int32_t MCols,
+           std::int32_t LD, std::int32_t Flag);
+
+// ---- Integration and differential equations -------------------------------
+
+// Integral of F from A to B by Romberg's method (at most 16384 intervals,
+// absolute tolerance Tol). *Error := 0, or 1 without convergence (the last
+// estimate is returned).
+long double ROMBERG(double A, double B, double Tol, std::int32_t* Error, NumericIntegrand F);
+// Y[i] := y(X0 + i*H) for i = 0 .. N with y(X0) = Y0: three Runge-Kutta
+// steps, then Milne's predictor and Hamming's corrector. Writes only
+// Y[0 .. N]; N < 0: nothing.
+void HAMMDE(std::int32_t N, double* Y, double Y0, double X0, double H, NumericDerivative F);
+// y(X + H) from y(X) = Y by one classical Runge-Kutta step.
+long double RK4STEP(double Y, double X, double H, NumericDerivative F);
+
 }  // extern "C"
