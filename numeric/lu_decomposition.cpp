@@ -1,0 +1,148 @@
+// Dense linear systems by LU factorisation with partial pivoting by rows:
+// DECOMP factorises, SOLVE solves with the factors.
+//
+// DECOMP's result is defined by the unblocked elimination: at step k the
+// pivot row is exchanged whole (multipliers included), each row i > k gets
+// its multiplier m = A[i][k] / A[k][k] stored, and, unless m is 0, every
+// element right of column k is updated as A[i][j] + (-m)*A[k][j] with the
+// stored m, rounded to double at once.
+//
+// The factorisation is blocked for the caches without changing that result:
+// a panel of steps is carried out on the panel's own columns first, and the
+// updates of those steps are then applied to the columns right of the panel
+// in column blocks, row by row. Every element still receives its updates in
+// step order, each one computed from the same operands and rounded once, so
+// every stored value is the same as in the unblocked order. The pivot
+// search only ever looks at a column that is up to date.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "numeric/extended.h"
+#include "numeric/numeric.h"
+#include "runtime/exports.h"
+
+using Numeric::At;
+using Numeric::Extended;
+
+namespace {
+
+constexpr std::int32_t kPanel = 32;         // elimination steps per panel
+constexpr std::int32_t kColumnBlock = 128;  // columns per sweep of the deferred updates
+
+// row[j] := row[j] + (-m) * pivot[j] for j in [c0, c1), rounded per element.
+inline void Eliminate(double* row, const double* pivot, double m, std::int32_t c0, std::int32_t c1) {
+  const Extended negm = -static_cast<Extended>(m);
+  for (std::int32_t j = c0; j < c1; ++j) row[j] = static_cast<double>(row[j] + negm * pivot[j]);
+}
+
+// Applies to the columns [c0, c1) the updates of the steps s in [s0, s1)
+// (rows are already in their exchanged order): row i receives the steps
+// s < i with its stored multiplier A[i][s], in ascending s. Rows are visited
+// in ascending order, so a pivot row within the range is complete before a
+// later row uses it.
+void ApplySteps(double* A, std::int32_t N, std::int32_t LDA, std::int32_t s0, std::int32_t s1,
+                std::int32_t c0, std::int32_t c1) {
+  for (std::int32_t jb = c0; jb < c1; jb += kColumnBlock) {
+    const std::int32_t je = std::min(jb + kColumnBlock, c1);
+    for (std::int32_t i = s0 + 1; i < N; ++i) {
+      double* row = A + At(i, LDA, 0);
+      const std::int32_t last = std::min(i, s1);
+      for (std::int32_t s = s0; s < last; ++s) {
+        const double m = row[s];
+        if (Numeric::IsZero(m)) continue;
+        Eliminate(row, A + At(s, LDA, 0), m, jb, je);
+      }
+    }
+  }
+}
+
+void SwapRows(double* A, std::int32_t LDA, std::int32_t N, std::int32_t r1, std::int32_t r2) {
+  double* a = A + At(r1, LDA, 0);
+  double* b = A + At(r2, LDA, 0);
+  for (std::int32_t j = 0; j < N; ++j) {
+    double t;
+    std::memcpy(&t, a + j, sizeof t);
+    std::memcpy(a + j, b + j, sizeof t);
+    std::memcpy(b + j, &t, sizeof t);
+  }
+}
+
+}  // namespace
+
+extern "C" void DECOMP(double* A, std::int32_t* Pivots, std::int32_t N, std::int32_t LDA,
+                       std::int32_t* Info) {
+  *Info = 0;
+  if (N < 1) return;
+  Pivots[N - 1] = 1;
+  for (std::int32_t k0 = 0; k0 < N - 1; k0 += kPanel) {
+    const std::int32_t k1 = std::min(k0 + kPanel, N - 1);  // steps and columns of this panel
+    for (std::int32_t k = k0; k < k1; ++k) {
+      // First element of largest absolute value in column k, rows k..N-1;
+      // an all-zero column leaves row k.
+      std::int32_t l = k;
+      Extended largest = 0;
+      for (std::int32_t i = k; i < N; ++i) {
+        const Extended v = Numeric::Abs(A[At(i, LDA, k)]);
+        if (Numeric::Greater(v, largest)) {
+          largest = v;
+          l = i;
+        }
+      }
+      Pivots[k] = l;
+      if (Numeric::IsZero(A[At(l, LDA, k)])) {
+        // Bring the columns right of the panel up to the state of step k
+        // before giving up, as the unblocked elimination would leave them.
+        ApplySteps(A, N, LDA, k0, k, k1, N);
+        *Info = 1;
+        Numeric::Fence();
+        return;
+      }
+      if (l != k) {
+        SwapRows(A, LDA, N, k, l);
+        Pivots[N - 1] = -Pivots[N - 1];
+      }
+      const double* pivotRow = A + At(k, LDA, 0);
+      const Extended pivot = pivotRow[k];
+      for (std::int32_t i = k + 1; i < N; ++i) {
+        double* row = A + At(i, LDA, 0);
+        const double m = static_cast<double>(row[k] / pivot);
+        row[k] = m;
+        if (Numeric::IsZero(m)) continue;
+        Eliminate(row, pivotRow, m, k + 1, k1);
+      }
+    }
+    ApplySteps(A, N, LDA, k0, k1, k1, N);
+  }
+  Numeric::Fence();
+}
+
+extern "C" void SOLVE(const double* A, double* B, const std::int32_t* Pivots, std::int32_t N,
+                      std::int32_t LDA) {
+  if (N < 1) return;
+  // Forward substitution with the row exchanges applied in order. The last
+  // pivot entry holds the sign of the permutation, not a row. An entry
+  // outside i..N-1 cannot come from a successful DECOMP (e.g. the tail of a
+  // failed one): that exchange is skipped instead of reaching outside B.
+  for (std::int32_t i = 0; i < N; ++i) {
+    std::int32_t m = i == N - 1 ? N - 1 : Pivots[i];
+    if (m < i || m > N - 1) m = i;
+    const double t = B[m];
+    if (m != i) B[m] = B[i];
+    const double* row = A + At(i, LDA, 0);
+    Extended s = 0;
+    for (std::int32_t j = 0; j < i; ++j) s += static_cast<Extended>(row[j]) * B[j];
+    B[i] = static_cast<double>(t - s);
+  }
+  // Back substitution; a zero on the diagonal divides by zero.
+  for (std::int32_t i = N - 1; i >= 0; --i) {
+    const double* row = A + At(i, LDA, 0);
+    Extended s = 0;
+    for (std::int32_t j = i + 1; j < N; ++j) s += static_cast<Extended>(row[j]) * B[j];
+    B[i] = static_cast<double>((B[i] - s) / row[i]);
+  }
+  Numeric::Fence();
+}
+
+TAVRIL_EXPORT(33, "DECOMP", Routine, &DECOMP);
+TAVRIL_EXPORT(34, "SOLVE", Routine, &SOLVE);

@@ -1,0 +1,133 @@
+// Matrix inversion in place by Gauss-Jordan elimination with pivoting by
+// columns, with the determinant: INVMATR.
+//
+// The result is defined by the unblocked elimination. Step k:
+//  1. search row k, columns k..N-1, for the first element of largest
+//     absolute value (column c, value p); Work[k] := c;
+//  2. exchange columns k and c in every row;
+//  3. A[k][k] := 1, det := det*p (a zero det ends the routine with Det = 0);
+//  4. divide row k by p;
+//  5. every other row i with f = A[i][k] != 0: A[i][k] := 0, then
+//     A[i][j] := A[i][j] + (-f)*A[k][j] for all j, rounded per element.
+// Finally the column exchanges are undone as row exchanges in reverse
+// order, each one negating det.
+//
+// Blocking: the steps are taken in panels. The panel's own rows are first
+// brought through the panel one after the other (row k receives the steps
+// before k, then becomes the pivot row of step k). Every other row then
+// receives all the panel's steps in one visit, while it is in cache, using
+// the panel rows as they stood right after their own steps. Only then are
+// the panel rows given the panel's later steps, in ascending order, so each
+// pivot row is still in its step-time state when it is used. Each row sees
+// the same column exchanges, factors and pivot rows in the same order as in
+// the unblocked elimination, so every stored value is identical.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "numeric/extended.h"
+#include "numeric/numeric.h"
+#include "runtime/exports.h"
+
+using Numeric::At;
+using Numeric::Extended;
+
+namespace {
+
+constexpr std::int32_t kPanel = 16;  // elimination steps per panel
+
+void Exchange(double* a, double* b) {
+  double t;
+  std::memcpy(&t, a, sizeof t);
+  std::memcpy(a, b, sizeof t);
+  std::memcpy(b, &t, sizeof t);
+}
+
+// Gives one row the column exchange and the elimination of step s, with
+// the pivot row as it stood right after step s.
+inline void ApplyStep(double* row, const double* pivot, const std::int32_t* Work, std::int32_t s,
+                      std::int32_t N) {
+  if (Work[s] != s) Exchange(row + s, row + Work[s]);
+  const double f = row[s];
+  if (Numeric::IsZero(f)) return;
+  row[s] = 0.0;
+  const Extended negf = -static_cast<Extended>(f);
+  for (std::int32_t j = 0; j < N; ++j) row[j] = static_cast<double>(row[j] + negf * pivot[j]);
+}
+
+// Gives row i the steps [s0, s1).
+void ApplySteps(double* A, std::int32_t N, std::int32_t LDA, const std::int32_t* Work, std::int32_t i,
+                std::int32_t s0, std::int32_t s1) {
+  double* row = A + At(i, LDA, 0);
+  for (std::int32_t s = s0; s < s1; ++s) ApplyStep(row, A + At(s, LDA, 0), Work, s, N);
+}
+
+// Brings every row other than the pivot rows to the state of the unblocked
+// elimination after steps [k0, k); when stoppedAtK, the elimination stopped
+// inside step k (the singular case): row k is already in its final state and
+// the other rows still need the column exchange of step k. Rows outside the
+// panel come first, while the pivot rows are still in their step-time state.
+void CompletePanel(double* A, std::int32_t N, std::int32_t LDA, const std::int32_t* Work,
+                   std::int32_t k0, std::int32_t k, bool stoppedAtK) {
+  const std::int32_t panelEnd = stoppedAtK ? k + 1 : k;
+  auto exchange = [&](std::int32_t i) {
+    if (stoppedAtK && Work[k] != k) Exchange(A + At(i, LDA, k), A + At(i, LDA, Work[k]));
+  };
+  for (std::int32_t i = 0; i < N; ++i) {
+    if (i >= k0 && i < panelEnd) continue;
+    ApplySteps(A, N, LDA, Work, i, k0, k);
+    exchange(i);
+  }
+  for (std::int32_t i = k0; i < k; ++i) {
+    ApplySteps(A, N, LDA, Work, i, i + 1, k);
+    exchange(i);
+  }
+}
+
+}  // namespace
+
+extern "C" void INVMATR(double* A, std::int32_t N, std::int32_t LDA, std::int32_t* Work, double* Det) {
+  if (N < 0) return;
+  Extended det = 1;
+  for (std::int32_t k0 = 0; k0 < N; k0 += kPanel) {
+    const std::int32_t k1 = std::min(k0 + kPanel, N);
+    for (std::int32_t k = k0; k < k1; ++k) {
+      double* row = A + At(k, LDA, 0);
+      ApplySteps(A, N, LDA, Work, k, k0, k);
+      // First element of largest absolute value in row k, columns k..N-1.
+      std::int32_t c = k;
+      Extended largest = 0;
+      for (std::int32_t j = k; j < N; ++j) {
+        const Extended v = Numeric::Abs(row[j]);
+        if (Numeric::Greater(v, largest)) {
+          largest = v;
+          c = j;
+        }
+      }
+      Work[k] = c;
+      if (c != k) Exchange(row + k, row + c);
+      const double p = row[k];
+      row[k] = 1.0;
+      det *= p;
+      if (Numeric::IsZero(det)) {
+        // Singular (or a determinant that underflowed): leave A as the
+        // unblocked elimination would at this point.
+        CompletePanel(A, N, LDA, Work, k0, k, true);
+        Numeric::StoreFenced(Det, 0.0L);
+        return;
+      }
+      for (std::int32_t j = 0; j < N; ++j) row[j] = static_cast<double>(row[j] / static_cast<Extended>(p));
+    }
+    CompletePanel(A, N, LDA, Work, k0, k1, false);
+  }
+  for (std::int32_t k = N - 2; k >= 0; --k) {
+    if (Work[k] == k) continue;
+    double* a = A + At(k, LDA, 0);
+    double* b = A + At(Work[k], LDA, 0);
+    for (std::int32_t j = 0; j < N; ++j) Exchange(a + j, b + j);
+    det = -det;
+  }
+  Numeric::StoreFenced(Det, det);
+}
+
+TAVRIL_EXPORT(35, "INVMATR", Routine, &INVMATR);
