@@ -106,9 +106,11 @@ const void* FindSourceLine(std::uint32_t* lineOut, ShortString<255>* nameOut, co
     if (!position) continue;
     std::int64_t off = static_cast<std::int32_t>(offset);
     if (off <= target) {
+      // An address at or after a position of the current file belongs to
+      // this file (at the position itself too: that is its line's start).
       keptLine = line;
       keptOffset = offset;
-      if (off < target) fileChanged = false;
+      fileChanged = false;
       continue;
     }
     if (off - target <= 10 || !fileChanged) break;

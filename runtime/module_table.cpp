@@ -32,10 +32,18 @@ ModuleDescriptor runtimeDescriptor{};
   runtimeDescriptor.templateEnd = &RuntimeThreadTemplate + 1;
   runtimeDescriptor.codeBase = Platform::ModuleCodeBase(reinterpret_cast<const void*>(&RuntimeLibraryLoad));
   runtimeDescriptor.lineTableOffset = -1;
+  // The runtime is the first module of every process, so a block with this
+  // process's name was left by an earlier program that had the same ID.
+  char name[40];
+  std::snprintf(name, sizeof name, "\\SHAREMEM\\QL%u", Platform::CurrentProcessId());
+  Platform::DiscardSharedMemoryName(name);
   LibraryEntry(&runtimeDescriptor, 0);
 }
 
-[[gnu::destructor(101)]] void RuntimeLibraryUnload() { LibraryEntry(&runtimeDescriptor, 1); }
+[[gnu::destructor(101)]] void RuntimeLibraryUnload() {
+  LibraryEntry(&runtimeDescriptor, 1);
+  Platform::ReleaseSharedMemoryNames();
+}
 
 }  // namespace
 

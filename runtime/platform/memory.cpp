@@ -37,6 +37,7 @@ struct MemoryState {
   std::uint64_t outstanding = 0;
   std::uint64_t limit = 0;
   std::vector<std::string> createdNames;
+  pid_t namesOwner = 0;  // a forked child must not remove its parent's names
 };
 
 MemoryState& State() {
@@ -172,6 +173,7 @@ ApiRet DosAllocSharedMem(void** base, const char* name, std::uint32_t size, std:
   std::lock_guard<std::mutex> guard(s.lock);
   s.regions[p] = Region{bytes, true};
   s.createdNames.push_back(host);
+  s.namesOwner = getpid();
   *base = p;
   return NO_ERROR;
 }
@@ -203,8 +205,15 @@ ApiRet DosGetNamedSharedMem(void** base, const char* name, std::uint32_t flags) 
 void ReleaseSharedMemoryNames() {
   MemoryState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
-  for (const std::string& n : s.createdNames) shm_unlink(n.c_str());
+  if (s.namesOwner == getpid()) {
+    for (const std::string& n : s.createdNames) shm_unlink(n.c_str());
+  }
   s.createdNames.clear();
+}
+
+void DiscardSharedMemoryName(const char* name) {
+  std::string host;
+  if (HostSharedName(name, &host)) shm_unlink(host.c_str());
 }
 
 std::uint64_t AvailableSystemMemory() {

@@ -39,6 +39,11 @@ std::uint64_t AvailableSystemMemory();
 // the way out of the process.
 void ReleaseSharedMemoryNames();
 
+// Removes a name left behind by a process that no longer runs (the name is
+// known to be stale by its owner, e.g. one that embeds this process's ID at
+// start-up). Existing mappings stay valid.
+void DiscardSharedMemoryName(const char* name);
+
 // Test double: caps the bytes of private regions that may be outstanding
 // at once (0 = no cap), so tests can make allocations fail.
 void SetMemoryLimitForTesting(std::uint64_t bytes);
