@@ -320,6 +320,12 @@ class ThrowingTraps {
 };
 
 TEST_F(NewtonTest, ATrapGetsTheWorkSpaceReleasedAndTheCoordinateKept) {
+#if defined(__clang__)
+  // clang accepts -fnon-call-exceptions but does not implement it: an
+  // exception thrown at a trapping instruction finds no handler entry and
+  // ends in std::terminate.
+  GTEST_SKIP() << "unwinding from a trap needs g++'s -fnon-call-exceptions";
+#endif
   // x + 1e-7 x does not fit a double at DBL_MAX: the store traps.
   {
     ThrowingTraps traps;
