@@ -36,24 +36,64 @@ inline void Eliminate(double* row, const double* pivot, double m, std::int32_t c
   for (std::int32_t j = c0; j < c1; ++j) row[j] = static_cast<double>(row[j] + negm * pivot[j]);
 }
 
+// The same for two rows with their own multipliers: each pivot element is
+// loaded once for both.
+inline void Eliminate2(double* row0, double* row1, const double* pivot, double m0, double m1,
+                       std::int32_t c0, std::int32_t c1) {
+  const Extended negm0 = -static_cast<Extended>(m0);
+  const Extended negm1 = -static_cast<Extended>(m1);
+  for (std::int32_t j = c0; j < c1; ++j) {
+    const Extended p = pivot[j];
+    row0[j] = static_cast<double>(row0[j] + negm0 * p);
+    row1[j] = static_cast<double>(row1[j] + negm1 * p);
+  }
+}
+
+// Gives the rows in [r0, r1), one or two of them, the steps s in [s0, s1)
+// over the columns [c0, c1): each row the steps s below its own index, with
+// its stored multiplier A[i][s], in ascending s; a zero multiplier skips
+// the step. The rows share the steps below r0; the steps from r0 up (when
+// the panel reaches them) are the second row's alone, after the first row
+// is complete.
+void UpdateRows(double* A, std::int32_t LDA, std::int32_t r0, std::int32_t r1, std::int32_t s0,
+                std::int32_t s1, std::int32_t c0, std::int32_t c1) {
+  double* row0 = A + At(r0, LDA, 0);
+  const std::int32_t shared = std::min(r0, s1);
+  if (r1 - r0 == 1) {
+    for (std::int32_t s = s0; s < shared; ++s) {
+      const double m = row0[s];
+      if (!Numeric::IsZero(m)) Eliminate(row0, A + At(s, LDA, 0), m, c0, c1);
+    }
+    return;
+  }
+  double* row1 = A + At(r0 + 1, LDA, 0);
+  for (std::int32_t s = s0; s < shared; ++s) {
+    const double* pivot = A + At(s, LDA, 0);
+    const double m0 = row0[s], m1 = row1[s];
+    const bool skip0 = Numeric::IsZero(m0), skip1 = Numeric::IsZero(m1);
+    if (!skip0 && !skip1)
+      Eliminate2(row0, row1, pivot, m0, m1, c0, c1);
+    else if (!skip0)
+      Eliminate(row0, pivot, m0, c0, c1);
+    else if (!skip1)
+      Eliminate(row1, pivot, m1, c0, c1);
+  }
+  for (std::int32_t s = shared; s < std::min(r0 + 1, s1); ++s) {
+    const double m = row1[s];
+    if (!Numeric::IsZero(m)) Eliminate(row1, A + At(s, LDA, 0), m, c0, c1);
+  }
+}
+
 // Applies to the columns [c0, c1) the updates of the steps s in [s0, s1)
-// (rows are already in their exchanged order): row i receives the steps
-// s < i with its stored multiplier A[i][s], in ascending s. Rows are visited
-// in ascending order, so a pivot row within the range is complete before a
+// (rows are already in their exchanged order). Rows are visited in
+// ascending order, so a pivot row within the range is complete before a
 // later row uses it.
 void ApplySteps(double* A, std::int32_t N, std::int32_t LDA, std::int32_t s0, std::int32_t s1,
                 std::int32_t c0, std::int32_t c1) {
   for (std::int32_t jb = c0; jb < c1; jb += kColumnBlock) {
     const std::int32_t je = std::min(jb + kColumnBlock, c1);
-    for (std::int32_t i = s0 + 1; i < N; ++i) {
-      double* row = A + At(i, LDA, 0);
-      const std::int32_t last = std::min(i, s1);
-      for (std::int32_t s = s0; s < last; ++s) {
-        const double m = row[s];
-        if (Numeric::IsZero(m)) continue;
-        Eliminate(row, A + At(s, LDA, 0), m, jb, je);
-      }
-    }
+    for (std::int32_t i = s0 + 1; i < N; i += 2)
+      UpdateRows(A, LDA, i, std::min(i + 2, N), s0, s1, jb, je);
   }
 }
 

@@ -43,23 +43,64 @@ void Exchange(double* a, double* b) {
   std::memcpy(b, &t, sizeof t);
 }
 
-// Gives one row the column exchange and the elimination of step s, with
-// the pivot row as it stood right after step s.
-inline void ApplyStep(double* row, const double* pivot, const std::int32_t* Work, std::int32_t s,
-                      std::int32_t N) {
-  if (Work[s] != s) Exchange(row + s, row + Work[s]);
-  const double f = row[s];
-  if (Numeric::IsZero(f)) return;
-  row[s] = 0.0;
+// row[j] := row[j] + (-f) * pivot[j] for every column, rounded per element.
+inline void Eliminate(double* row, const double* pivot, double f, std::int32_t N) {
   const Extended negf = -static_cast<Extended>(f);
   for (std::int32_t j = 0; j < N; ++j) row[j] = static_cast<double>(row[j] + negf * pivot[j]);
 }
 
-// Gives row i the steps [s0, s1).
+// The same for two rows with their own factors: each pivot element is
+// loaded once for both.
+inline void Eliminate2(double* row0, double* row1, const double* pivot, double f0, double f1,
+                       std::int32_t N) {
+  const Extended negf0 = -static_cast<Extended>(f0);
+  const Extended negf1 = -static_cast<Extended>(f1);
+  for (std::int32_t j = 0; j < N; ++j) {
+    const Extended p = pivot[j];
+    row0[j] = static_cast<double>(row0[j] + negf0 * p);
+    row1[j] = static_cast<double>(row1[j] + negf1 * p);
+  }
+}
+
+// Column exchange of step s within one row, then its factor f = row[s]; a
+// non-zero factor is replaced by 0 in the row. Returns whether the row
+// takes part in the elimination of step s.
+inline bool PrepareRow(double* row, const std::int32_t* Work, std::int32_t s, double* f) {
+  if (Work[s] != s) Exchange(row + s, row + Work[s]);
+  *f = row[s];
+  if (Numeric::IsZero(*f)) return false;
+  row[s] = 0.0;
+  return true;
+}
+
+// Gives row i the steps [s0, s1), with the pivot rows as they stood right
+// after their own steps.
 void ApplySteps(double* A, std::int32_t N, std::int32_t LDA, const std::int32_t* Work, std::int32_t i,
                 std::int32_t s0, std::int32_t s1) {
   double* row = A + At(i, LDA, 0);
-  for (std::int32_t s = s0; s < s1; ++s) ApplyStep(row, A + At(s, LDA, 0), Work, s, N);
+  for (std::int32_t s = s0; s < s1; ++s) {
+    double f;
+    if (PrepareRow(row, Work, s, &f)) Eliminate(row, A + At(s, LDA, 0), f, N);
+  }
+}
+
+// The same for two rows at once.
+void ApplySteps2(double* A, std::int32_t N, std::int32_t LDA, const std::int32_t* Work, std::int32_t i0,
+                 std::int32_t i1, std::int32_t s0, std::int32_t s1) {
+  double* row0 = A + At(i0, LDA, 0);
+  double* row1 = A + At(i1, LDA, 0);
+  for (std::int32_t s = s0; s < s1; ++s) {
+    const double* pivot = A + At(s, LDA, 0);
+    double f0, f1;
+    const bool use0 = PrepareRow(row0, Work, s, &f0);
+    const bool use1 = PrepareRow(row1, Work, s, &f1);
+    if (use0 && use1)
+      Eliminate2(row0, row1, pivot, f0, f1, N);
+    else if (use0)
+      Eliminate(row0, pivot, f0, N);
+    else if (use1)
+      Eliminate(row1, pivot, f1, N);
+  }
 }
 
 // Brings every row other than the pivot rows to the state of the unblocked
@@ -73,14 +114,25 @@ void CompletePanel(double* A, std::int32_t N, std::int32_t LDA, const std::int32
   auto exchange = [&](std::int32_t i) {
     if (stoppedAtK && Work[k] != k) Exchange(A + At(i, LDA, k), A + At(i, LDA, Work[k]));
   };
-  for (std::int32_t i = 0; i < N; ++i) {
-    if (i >= k0 && i < panelEnd) continue;
-    ApplySteps(A, N, LDA, Work, i, k0, k);
-    exchange(i);
+  // Rows outside the panel, two at a time.
+  auto next = [&](std::int32_t i) { return i + 1 == k0 ? panelEnd : i + 1; };
+  std::int32_t i = k0 == 0 ? panelEnd : 0;
+  while (i < N) {
+    const std::int32_t i1 = next(i);
+    if (i1 < N) {
+      ApplySteps2(A, N, LDA, Work, i, i1, k0, k);
+      exchange(i);
+      exchange(i1);
+      i = next(i1);
+    } else {
+      ApplySteps(A, N, LDA, Work, i, k0, k);
+      exchange(i);
+      i = i1;
+    }
   }
-  for (std::int32_t i = k0; i < k; ++i) {
-    ApplySteps(A, N, LDA, Work, i, i + 1, k);
-    exchange(i);
+  for (std::int32_t r = k0; r < k; ++r) {
+    ApplySteps(A, N, LDA, Work, r, r + 1, k);
+    exchange(r);
   }
 }
 
