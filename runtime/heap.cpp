@@ -43,8 +43,13 @@ struct FreeBlock {
 
 // ---- chunk table: index -> chunk, and a page map address -> chunk index --
 
+// Beside each chunk the heap keeps a bitmap with one bit per 8-byte unit,
+// set where a free block starts. It finds a released block's neighbours in
+// the address-ordered list without walking the list; the list itself stays
+// the authority (the bitmap mirrors it exactly).
 struct ChunkTable {
   char** bases = nullptr;  // entry i: chunk address, or a free-list link
+  std::uint64_t** bitmaps = nullptr;  // entry i: the chunk's free-start bitmap
   std::uint32_t capacity = 0;
   std::uint32_t freeIndex = 0;  // 1-based; 0 = none
   std::uint32_t count = 0;
@@ -141,15 +146,76 @@ std::int64_t FindChunk(const void* p) {
 }
 
 
+// Bitmaps of default-sized chunks come from a small pool (their 128 bytes
+// would waste most of a page); larger chunks get pages of their own.
+constexpr std::uint32_t kPooledBitmapBytes = 8192 / 64;
+std::uint64_t* bitmapPool = nullptr;  // free list through the first word
+
+std::size_t BitmapBytes(std::uint32_t chunkSize) { return (chunkSize / 8 + 63) / 64 * 8; }
+
+std::uint64_t* NewBitmap(std::uint32_t chunkSize) {
+  std::size_t bytes = BitmapBytes(chunkSize);
+  if (bytes <= kPooledBitmapBytes) {
+    if (!bitmapPool) {
+      auto* page = static_cast<std::uint64_t*>(SystemAlloc(65536));
+      if (!page) return nullptr;
+      constexpr std::size_t words = kPooledBitmapBytes / 8;
+      for (std::size_t k = 0; k + words <= 65536 / 8; k += words) {
+        page[k] = reinterpret_cast<std::uintptr_t>(bitmapPool);
+        bitmapPool = page + k;
+      }
+    }
+    std::uint64_t* b = bitmapPool;
+    bitmapPool = reinterpret_cast<std::uint64_t*>(b[0]);
+    std::memset(b, 0, kPooledBitmapBytes);
+    return b;
+  }
+  return static_cast<std::uint64_t*>(SystemAlloc(bytes));
+}
+
+void FreeBitmap(std::uint64_t* b, std::uint32_t chunkSize) {
+  if (!b) return;
+  if (BitmapBytes(chunkSize) <= kPooledBitmapBytes) {
+    b[0] = reinterpret_cast<std::uintptr_t>(bitmapPool);
+    bitmapPool = b;
+  } else {
+    Platform::DosFreeMem(b);
+  }
+}
+
+inline void SetStart(std::uint64_t* b, std::uint32_t off) { b[off >> 9] |= 1ull << ((off >> 3) & 63); }
+inline void ClearStart(std::uint64_t* b, std::uint32_t off) { b[off >> 9] &= ~(1ull << ((off >> 3) & 63)); }
+inline bool TestStart(const std::uint64_t* b, std::uint32_t off) { return (b[off >> 9] >> ((off >> 3) & 63)) & 1; }
+
+// Offset of the last free block starting below `off`, or 0 if none.
+std::uint32_t FreeStartBelow(const std::uint64_t* b, std::uint32_t off) {
+  std::uint32_t unit = off >> 3;
+  std::uint32_t w = unit >> 6;
+  std::uint64_t word = b[w] & ((1ull << (unit & 63)) - 1);
+  for (;;) {
+    if (word) return ((w << 6) + 63 - static_cast<std::uint32_t>(__builtin_clzll(word))) << 3;
+    if (w == 0) return 0;
+    word = b[--w];
+  }
+}
+
 bool AddToTable(char* base, std::uint32_t* index) {
   if (table.freeIndex == 0) {
     std::uint32_t cap = table.capacity ? table.capacity * 2 : 256;
     auto* fresh = static_cast<char**>(SystemAlloc(static_cast<std::size_t>(cap) * sizeof(char*)));
     if (!fresh) return false;
+    auto* freshMaps = static_cast<std::uint64_t**>(SystemAlloc(static_cast<std::size_t>(cap) * sizeof(std::uint64_t*)));
+    if (!freshMaps) {
+      Platform::DosFreeMem(fresh);
+      return false;
+    }
     if (table.bases) {
       std::memcpy(fresh, table.bases, static_cast<std::size_t>(table.capacity) * sizeof(char*));
+      std::memcpy(freshMaps, table.bitmaps, static_cast<std::size_t>(table.capacity) * sizeof(std::uint64_t*));
       Platform::DosFreeMem(table.bases);
+      Platform::DosFreeMem(table.bitmaps);
     }
+    table.bitmaps = freshMaps;
     // Chain the new entries into the free list (stored as index + 1).
     for (std::uint32_t i = table.capacity; i < cap; ++i) {
       fresh[i] = reinterpret_cast<char*>(static_cast<std::uintptr_t>(i + 1 < cap ? i + 2 : 0));
@@ -159,12 +225,17 @@ bool AddToTable(char* base, std::uint32_t* index) {
     table.capacity = cap;
   }
   std::uint32_t i = table.freeIndex - 1;
+  std::uint32_t chunkSize = reinterpret_cast<ChunkHeader*>(base)->chunkSize;
+  std::uint64_t* bitmap = NewBitmap(chunkSize);
+  if (!bitmap) return false;
   table.freeIndex = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(table.bases[i]));
-  if (!MapPages(base, reinterpret_cast<ChunkHeader*>(base)->chunkSize, i + 1)) {
+  if (!MapPages(base, chunkSize, i + 1)) {
     table.bases[i] = reinterpret_cast<char*>(static_cast<std::uintptr_t>(table.freeIndex));
     table.freeIndex = i + 1;
+    FreeBitmap(bitmap, chunkSize);
     return false;
   }
+  table.bitmaps[i] = bitmap;
   table.bases[i] = base;
   ++table.count;
   *index = i;
@@ -174,9 +245,15 @@ bool AddToTable(char* base, std::uint32_t* index) {
 void RemoveFromTable(std::uint32_t i) {
   ChunkHeader* c = Chunk(i);
   MapPages(reinterpret_cast<char*>(c), c->chunkSize, 0);
+  FreeBitmap(table.bitmaps[i], c->chunkSize);
+  table.bitmaps[i] = nullptr;
   table.bases[i] = reinterpret_cast<char*>(static_cast<std::uintptr_t>(table.freeIndex));
   table.freeIndex = i + 1;
   --table.count;
+}
+
+std::uint64_t* BitmapOf(ChunkHeader* c) {
+  return table.bitmaps[static_cast<std::uint32_t>(FindChunk(c))];
 }
 
 // First fit inside one chunk; nil if no block is large enough.
@@ -186,6 +263,8 @@ void* TakeFromChunk(ChunkHeader* c, std::uint32_t size) {
   while (off) {
     FreeBlock* b = BlockAt(c, off);
     if (b->size >= size) {
+      std::uint64_t* bitmap = BitmapOf(c);
+      ClearStart(bitmap, off);
       if (b->size == size) {
         prev->next = b->next;
       } else {
@@ -193,6 +272,7 @@ void* TakeFromChunk(ChunkHeader* c, std::uint32_t size) {
         rest->next = b->next;
         rest->size = b->size - size;
         prev->next = off + size;
+        SetStart(bitmap, off + size);
       }
       c->freeBytes -= size;
       HeapRover = c;
@@ -239,6 +319,7 @@ ChunkHeader* NewChunk(std::uint32_t size) {
     Platform::DosFreeMem(region);
     return nullptr;
   }
+  SetStart(table.bitmaps[index], kHeapChunkHeader);
   if (HeapRover) {
     auto* rover = static_cast<ChunkHeader*>(HeapRover);
     c->nextChunk = rover->nextChunk;
@@ -294,15 +375,12 @@ bool TryRelease(void* block, std::uint32_t size) {
   if (c->signature != kSignature) return false;
   std::uint32_t off = OffsetOf(c, block);
   if (off < kHeapChunkHeader || static_cast<std::uint64_t>(off) + rounded > c->chunkSize) return false;
-  FreeBlock* prev = HeaderBlock(c);
-  std::uint32_t prevOff = 4;
+  std::uint64_t* bitmap = table.bitmaps[static_cast<std::uint32_t>(idx)];
+  if (TestStart(bitmap, off)) return false;  // already free
+  std::uint32_t prevOff = FreeStartBelow(bitmap, off);
+  FreeBlock* prev = prevOff ? BlockAt(c, prevOff) : HeaderBlock(c);
+  if (!prevOff) prevOff = 4;
   std::uint32_t next = prev->next;
-  while (next && next < off) {
-    prev = BlockAt(c, next);
-    prevOff = next;
-    next = prev->next;
-  }
-  if (next == off) return false;  // already free
   // A block that overlaps a free neighbour was never allocated like this.
   if (next && off + rounded > next) return false;
   if (prevOff != 4 && prevOff + prev->size > off) return false;
@@ -311,6 +389,7 @@ bool TryRelease(void* block, std::uint32_t size) {
   b->next = next;
   b->size = rounded;
   c->freeBytes += rounded;
+  SetStart(bitmap, off);
 
   if (c->freeBytes + kHeapChunkHeader == c->chunkSize) {
     // Empty: unlink from the ring and give it back.
@@ -331,11 +410,13 @@ bool TryRelease(void* block, std::uint32_t size) {
     FreeBlock* n = BlockAt(c, next);
     b->next = n->next;
     b->size += n->size;
+    ClearStart(bitmap, next);
   }
   prev->next = off;
   if (prevOff != 4 && prevOff + prev->size == off) {
     prev->next = b->next;
     prev->size += b->size;
+    ClearStart(bitmap, off);
   }
   return true;
 }
@@ -436,6 +517,17 @@ const char* CheckHeapInvariants() {
       sum += b->size;
     }
     if (sum != c->freeBytes) return "free bytes differ from the sum of the free blocks";
+    {
+      const std::uint64_t* bitmap = table.bitmaps[static_cast<std::uint32_t>(FindChunk(c))];
+      std::uint32_t starts = 0;
+      for (std::size_t w = 0; w < BitmapBytes(c->chunkSize) / 8; ++w) starts += __builtin_popcountll(bitmap[w]);
+      std::uint32_t listed = 0;
+      for (std::uint32_t off = c->freeHead; off; off = BlockAt(c, off)->next) {
+        if (!TestStart(bitmap, off)) return "free block missing from the start bitmap";
+        ++listed;
+      }
+      if (starts != listed) return "start bitmap marks blocks that are not free";
+    }
     if (c->freeBytes + kHeapChunkHeader == c->chunkSize) return "an empty chunk was kept";
     c = Chunk(c->nextChunk);
   } while (c != start);

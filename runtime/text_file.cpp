@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "runtime/exports.h"
+#include "runtime/platform/codepage.h"
 #include "runtime/platform/files.h"
 #include "runtime/runtime_thread_variables.h"
 
@@ -33,14 +34,39 @@ std::int32_t ReadBuffer(TextFileRecord* f) {
   return IoErrorOfPlatformError(rc);
 }
 
+// userData[0] of the default driver: the handle is a terminal, whose text
+// is UTF-8 while the library's text is CP437.
+constexpr unsigned char kTerminalOutput = 1;
+
 std::int32_t WriteBuffer(TextFileRecord* f) {
   std::uint32_t n = f->bufferPosition;
   f->bufferPosition = 0;
   if (n == 0) return 0;
   std::uint32_t written = 0;
+  if (f->userData[0] == kTerminalOutput) {
+    char utf8[128 * 3 + 1];
+    for (std::uint32_t i = 0; i < n;) {
+      std::uint32_t part = n - i < 128 ? n - i : 128;
+      std::size_t len = Platform::Cp437ToUtf8(f->buffer + i, part, utf8, sizeof utf8);
+      std::uint32_t rc = Platform::DosWrite(f->handle, utf8, static_cast<std::uint32_t>(len), &written);
+      if (rc) return IoErrorOfPlatformError(rc);
+      if (written != len) return 101;
+      i += part;
+    }
+    return 0;
+  }
   std::uint32_t rc = Platform::DosWrite(f->handle, f->buffer, n, &written);
   if (rc) return IoErrorOfPlatformError(rc);
   return written == n ? 0 : 101;
+}
+
+void NoteDevice(TextFileRecord* f) {
+  std::uint32_t type = 0, attr = 0;
+  if (f->mode != ModeInput && Platform::DosQueryHType(f->handle, &type, &attr) == 0 &&
+      type != Platform::HANDTYPE_FILE) {
+    f->flushFunc = WriteBuffer;
+    if (type == Platform::HANDTYPE_DEVICE && (attr & Platform::DEVATTR_STDOUT)) f->userData[0] = kTerminalOutput;
+  }
 }
 
 std::int32_t CloseHandle(TextFileRecord* f) {
@@ -55,11 +81,7 @@ std::int32_t OpenHandle(TextFileRecord* f) {
   if (f->name[0] == '\0') {
     f->handle = f->mode == ModeInput ? 0 : 1;
     // Output to a device is written after each write statement.
-    std::uint32_t type = 0, attr = 0;
-    if (f->mode != ModeInput && Platform::DosQueryHType(f->handle, &type, &attr) == 0 &&
-        type != Platform::HANDTYPE_FILE) {
-      f->flushFunc = WriteBuffer;
-    }
+    NoteDevice(f);
     return 0;
   }
   RuntimeThreadVariables& tv = RuntimeThreadVars();
@@ -75,11 +97,7 @@ std::int32_t OpenHandle(TextFileRecord* f) {
   std::uint32_t action = 0;
   std::uint32_t rc = Platform::DosOpen(f->name, &f->handle, &action, 0, 0, flags, mode);
   if (rc) return IoErrorOfPlatformError(rc);
-  std::uint32_t type = 0, attr = 0;
-  if (f->mode != ModeInput && Platform::DosQueryHType(f->handle, &type, &attr) == 0 &&
-      type != Platform::HANDTYPE_FILE) {
-    f->flushFunc = WriteBuffer;
-  }
+  NoteDevice(f);
   return 0;
 }
 
