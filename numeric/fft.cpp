@@ -18,28 +18,21 @@
 #include <cstddef>
 
 #include "numeric/extended.h"
+#include "numeric/fft_kernel.h"
 #include "numeric/numeric.h"
 #include "runtime/exports.h"
 
 using Numeric::Extended;
+using Numeric::Fft::Index;
+using Numeric::Fft::kSmall;
+using Numeric::Fft::SmallTable;
+using Numeric::Fft::Twiddle;
 
 namespace {
 
-using Index = std::ptrdiff_t;
-
 constexpr Extended kPi = 3.14159265358979323846264338327950288L;
-// Values of a sub-transform done in one piece: 16 KiB of data.
-constexpr Index kSmall = 1024;
 // Twiddle factors produced at a time for the large stages.
 constexpr Index kBlock = 64;
-
-// w^j and w^3j for w = e^(-2 pi i/n): w^j = c - i s, w^3j = c3 - i s3.
-struct Twiddle {
-  Extended c;
-  Extended s;
-  Extended c3;
-  Extended s3;
-};
 
 // The twiddle factors of one stage, j = 0, 1, 2, ...: one sine and cosine
 // of a = 2 pi/n, then cos(ja) advanced by rotation, sin(ja) recomputed as
@@ -132,21 +125,6 @@ inline void GroupSpan(NumericComplex* x, Index q, Index first, Index last, const
   for (; j < last; ++j) Butterfly(x + j, q, w[j - first]);
 }
 
-// Twiddle factors of the stages n = 4 .. kSmall, stage n from index n/4 - 1.
-// Only the stages up to the transform's length are filled.
-struct SmallTable {
-  Twiddle w[kSmall / 2];
-  explicit SmallTable(Index upTo) {
-    w[0] = Twiddle{1, 0, 1, 0};  // offset 0 of stage 4; never read
-    for (Index n = 4; n <= upTo; n *= 2) {
-      TwiddleSequence seq(n);
-      Twiddle* stage = w + n / 4 - 1;
-      for (Index j = 0; j < n / 4; ++j) stage[j] = seq.Next();
-    }
-  }
-  const Twiddle* Stage(Index n) const { return w + n / 4 - 1; }
-};
-
 // All stages of a sub-transform of length len <= kSmall.
 void TransformSmall(NumericComplex* x, Index len, const SmallTable& table) {
   if (len < 2) return;
@@ -205,27 +183,42 @@ void Conjugate(NumericComplex* x, Index len) {
 
 }  // namespace
 
-extern "C" void FFTC(NumericComplex* Data, std::int32_t M, std::int32_t Flag) {
-  if (M < 0 || M > 30) return;
-  const Index len = Index{1} << M;
-  if (Flag == 0) Conjugate(Data, len);
-  BitReverse(Data, len);
-  {
-    const SmallTable table(std::min(len, kSmall));
-    TransformSubtrees(Data, len, table);
+namespace Numeric::Fft {
+
+SmallTable::SmallTable(Index upTo) {
+  w[0] = Twiddle{1, 0, 1, 0};  // offset 0 of stage 4; never read
+  for (Index n = 4; n <= upTo && n <= kSmall; n *= 2) {
+    TwiddleSequence seq(n);
+    Twiddle* stage = w + n / 4 - 1;
+    for (Index j = 0; j < n / 4; ++j) stage[j] = seq.Next();
   }
-  for (Index n = 2 * kSmall; n <= len; n *= 2) LargeStage(Data, len, n);
+}
+
+void Transform(NumericComplex* data, std::int32_t m, std::int32_t flag, const SmallTable& table) {
+  const Index len = Index{1} << m;
+  if (flag == 0) Conjugate(data, len);
+  BitReverse(data, len);
+  TransformSubtrees(data, len, table);
+  for (Index n = 2 * kSmall; n <= len; n *= 2) LargeStage(data, len, n);
   Numeric::Fence();
-  if (Flag == 0) {
-    Conjugate(Data, len);
+  if (flag == 0) {
+    Conjugate(data, len);
   } else {
     // Scaling by 1/N: exact for every normal result, correctly rounded for
     // tiny ones; zeros, infinities and NaNs keep their value.
     for (Index i = 0; i < len; ++i) {
-      Data[i].re = std::ldexp(Data[i].re, -M);
-      Data[i].im = std::ldexp(Data[i].im, -M);
+      data[i].re = std::ldexp(data[i].re, -m);
+      data[i].im = std::ldexp(data[i].im, -m);
     }
   }
+}
+
+}  // namespace Numeric::Fft
+
+extern "C" void FFTC(NumericComplex* Data, std::int32_t M, std::int32_t Flag) {
+  if (M < 0 || M > 30) return;
+  const SmallTable table(std::min(Index{1} << M, kSmall));
+  Numeric::Fft::Transform(Data, M, Flag, table);
 }
 
 TAVRIL_EXPORT(42, "FFTC", Routine, &FFTC);
