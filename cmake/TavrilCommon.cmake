@@ -32,3 +32,14 @@ function(tavril_subsystem target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPENDS} ${ARG_LIBS})
   set(TAVRIL_SUBSYSTEMS ${TAVRIL_SUBSYSTEMS} ${target} CACHE INTERNAL "")
 endfunction()
+
+# tavril_links_of(<source> <var>): the libraries named in the source's first
+# line "// links: a b c" (bench and fuzz programs), else the shared library.
+function(tavril_links_of src var)
+  file(STRINGS ${src} first LIMIT_COUNT 1)
+  set(libs tavril32)
+  if(first MATCHES "^// links: (.*)$")
+    separate_arguments(libs UNIX_COMMAND "${CMAKE_MATCH_1}")
+  endif()
+  set(${var} ${libs} PARENT_SCOPE)
+endfunction()

@@ -441,33 +441,34 @@ std::uint32_t SystemFigure() {
   std::uint64_t v = Platform::AvailableSystemMemory();
   return v > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(v);
 }
+
+// Calls f for every chunk of the ring, starting at the rover (lock held).
+template <class F>
+void ForEachChunk(F f) {
+  if (!HeapRover) return;
+  auto* start = static_cast<ChunkHeader*>(HeapRover);
+  ChunkHeader* c = start;
+  do {
+    f(c);
+    c = Chunk(c->nextChunk);
+  } while (c != start);
+}
+
 }  // namespace
 
 std::uint32_t AvailableMemory() {
   LockGuard guard;
   std::uint64_t total = SystemFigure();
-  if (HeapRover) {
-    auto* start = static_cast<ChunkHeader*>(HeapRover);
-    ChunkHeader* c = start;
-    do {
-      total += c->freeBytes;
-      c = Chunk(c->nextChunk);
-    } while (c != start);
-  }
+  ForEachChunk([&](ChunkHeader* c) { total += c->freeBytes; });
   return total > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(total);
 }
 
 std::uint32_t LargestAvailable() {
   LockGuard guard;
   std::uint32_t best = SystemFigure();
-  if (HeapRover) {
-    auto* start = static_cast<ChunkHeader*>(HeapRover);
-    ChunkHeader* c = start;
-    do {
-      if (c->freeBytes > best) best = c->freeBytes;
-      c = Chunk(c->nextChunk);
-    } while (c != start);
-  }
+  ForEachChunk([&](ChunkHeader* c) {
+    if (c->freeBytes > best) best = c->freeBytes;
+  });
   return best;
 }
 
