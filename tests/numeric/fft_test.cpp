@@ -189,6 +189,12 @@ TEST_F(FftTest, ScalingKeepsTinyAndNonFiniteValues) {
   }
 }
 
+TEST_F(FftTest, SumsBeyondTheDoubleRangeTrap) {
+  const double big = std::numeric_limits<double>::max();
+  Signal x = {{big, 0}, {big, 0}};
+  EXPECT_EQ(TestSupport::ExpectFpTrap([&] { FFTC(x.data(), 1, 0); }), TestSupport::FpTrap::Overflow);
+}
+
 TEST_F(FftTest, LengthOutsideTheSupportedRangeChangesNothing) {
   Signal x = {{1, 2}, {3, 4}};
   for (int m : {-1, 31, 64}) {

@@ -29,6 +29,8 @@ long double Growth(double x, double y) {  // y' = y
 }
 long double Ramp(double x, double) { return x; }                                  // y = x^2/2
 long double Parabola(double x, double) { return 3 * static_cast<long double>(x) * x; }  // y = x^3
+// Steep only at the end of the step, where no slope argument is formed.
+long double Steep(double x, double) { return x >= 1 ? 1e310L : 0; }
 long double Gauss(double x, double y) { return -2 * static_cast<long double>(x) * y; }  // y = e^(-x^2)
 
 TEST_F(OdeStepsTest, RungeKuttaStepOfExponentialGrowth) {
@@ -106,6 +108,14 @@ TEST_F(OdeStepsTest, HammingWritesOnlyTheRequestedPoints) {
     }
   }
   EXPECT_EQ(OdeStepsTest::xs.size(), 0u + 0 + 5 + 10 + 15);  // 4 + 1 evaluations per start-up point
+}
+
+TEST_F(OdeStepsTest, ValuesBeyondTheDoubleRangeTrap) {
+  // The Runge-Kutta value itself is extended; storing it into Y overflows.
+  EXPECT_EQ(RK4STEP(0, 0, 1, Steep), 1e310L / 6);
+  std::vector<double> y(2);
+  EXPECT_EQ(TestSupport::ExpectFpTrap([&] { HAMMDE(1, y.data(), 0, 0, 1, Steep); }),
+            TestSupport::FpTrap::Overflow);
 }
 
 TEST_F(OdeStepsTest, HammingComputesEveryGridPointAfresh) {

@@ -101,6 +101,12 @@ TEST_F(PolynomialTest, ProductWithAnEmptyFactorWritesNothing) {
   ExpectComplex(p[1], 5, 5);
 }
 
+TEST_F(PolynomialTest, ProductBeyondTheDoubleRangeTraps) {
+  const NumericComplex a[] = {{1e300, 0}};
+  NumericComplex p[1];
+  EXPECT_EQ(ExpectFpTrap([&] { POLMUL(p, a, a, 1, 1); }), FpTrap::Overflow);
+}
+
 TEST_F(PolynomialTest, DivisionWithoutRemainder) {
   const NumericComplex u[] = {{-1, 0}, {0, 0}, {1, 0}};  // z^2 - 1
   const NumericComplex v[] = {{-1, 0}, {1, 0}};          // z - 1
