@@ -62,7 +62,12 @@ TEST(Heap, ZeroSizesAreNoOps) {
 // Every heap test starts and ends with an empty heap: nothing else in this
 // program allocates from it, so the chunk figures below are exact.
 struct HeapTest : testing::Test {
-  void SetUp() override { ASSERT_EQ(System::HeapChunkCount(), 0u) << "an earlier test leaked heap blocks"; }
+  void SetUp() override {
+    ASSERT_EQ(System::HeapChunkCount(), 0u) << "an earlier test leaked heap blocks";
+    // The heap's own tables come into being with its first chunk; make them
+    // exist before a test caps the memory the system may give.
+    ReleaseMemory(AllocateMemory(8), 8);
+  }
   void TearDown() override {
     EXPECT_EQ(CheckHeapInvariants(), nullptr);
     EXPECT_EQ(System::HeapChunkCount(), 0u) << "this test leaked heap blocks";
