@@ -12,7 +12,10 @@ std::int32_t TruncateReal(long double x) {
   return X87::StoreInt32(x);
 }
 
-std::int32_t RoundReal(long double x) { return TruncateReal(x > 0 ? x + 0.5L : x - 0.5L); }
+// A quiet comparison: a NaN argument gives the indefinite, not a trap.
+std::int32_t RoundReal(long double x) {
+  return TruncateReal(__builtin_isgreater(x, 0.0L) ? x + 0.5L : x - 0.5L);
+}
 
 long double IntegerPart(long double x) {
   ControlWordScope truncation(TruncationControlWord);
