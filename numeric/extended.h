@@ -9,8 +9,9 @@
 //    for every relation), so the comparisons are written as fcomi here;
 //  - an overflowing store to a double writes nothing and leaves its trap
 //    pending until the next x87 instruction, which may never come in the
-//    caller's SSE code; a routine therefore ends with Fence() (or stores its
-//    last value with StoreFenced) so the trap fires inside the routine;
+//    caller's SSE code; a routine therefore stores computed values with
+//    Store and ends with Fence() (or stores its last value with
+//    StoreFenced), so the trap fires inside the routine;
 //  - copies must not pass through the unit: loading a signalling NaN traps,
 //    so plain copies of doubles stay integer/SSE moves.
 #pragma once
@@ -67,6 +68,16 @@ inline Extended SquareRoot(Extended x) {
 // Delivers a trap left pending by the last x87 instruction (e.g. an
 // overflowing store). The memory clobber keeps earlier stores before it.
 inline void Fence() { System::FpWait(); }
+
+// Rounds v to double and stores it straight from the x87 unit. An overflow
+// leaves *dst unchanged, with the trap pending until the next x87
+// instruction (or Fence()). A plain conversion may instead be compiled as a
+// store to a temporary that is then copied to *dst, and the copy would
+// write a stale value before the trap arrives (seen with clang and
+// AddressSanitizer); every computed element is therefore stored with this.
+inline void Store(double* dst, Extended v) {
+  __asm__ __volatile__("fstpl %0" : "=m"(*dst) : "t"(v) : "st");
+}
 
 // Rounds v to double, stores it and delivers its trap at once: an overflow
 // leaves *dst unchanged and faults here, before anything else is stored.

@@ -33,7 +33,7 @@ constexpr std::int32_t kColumnBlock = 128;  // columns per sweep of the deferred
 // row[j] := row[j] + (-m) * pivot[j] for j in [c0, c1), rounded per element.
 inline void Eliminate(double* row, const double* pivot, double m, std::int32_t c0, std::int32_t c1) {
   const Extended negm = -static_cast<Extended>(m);
-  for (std::int32_t j = c0; j < c1; ++j) row[j] = static_cast<double>(row[j] + negm * pivot[j]);
+  for (std::int32_t j = c0; j < c1; ++j) Numeric::Store(&row[j], row[j] + negm * pivot[j]);
 }
 
 // The same for two rows with their own multipliers: each pivot element is
@@ -44,8 +44,8 @@ inline void Eliminate2(double* row0, double* row1, const double* pivot, double m
   const Extended negm1 = -static_cast<Extended>(m1);
   for (std::int32_t j = c0; j < c1; ++j) {
     const Extended p = pivot[j];
-    row0[j] = static_cast<double>(row0[j] + negm0 * p);
-    row1[j] = static_cast<double>(row1[j] + negm1 * p);
+    Numeric::Store(&row0[j], row0[j] + negm0 * p);
+    Numeric::Store(&row1[j], row1[j] + negm1 * p);
   }
 }
 
@@ -146,8 +146,8 @@ extern "C" void DECOMP(double* A, std::int32_t* Pivots, std::int32_t N, std::int
       const Extended pivot = pivotRow[k];
       for (std::int32_t i = k + 1; i < N; ++i) {
         double* row = A + At(i, LDA, 0);
-        const double m = static_cast<double>(row[k] / pivot);
-        row[k] = m;
+        Numeric::Store(&row[k], row[k] / pivot);
+        const double m = row[k];  // the multiplier as stored
         if (Numeric::IsZero(m)) continue;
         Eliminate(row, pivotRow, m, k + 1, k1);
       }
@@ -172,14 +172,14 @@ extern "C" void SOLVE(const double* A, double* B, const std::int32_t* Pivots, st
     const double* row = A + At(i, LDA, 0);
     Extended s = 0;
     for (std::int32_t j = 0; j < i; ++j) s += static_cast<Extended>(row[j]) * B[j];
-    B[i] = static_cast<double>(t - s);
+    Numeric::Store(&B[i], t - s);
   }
   // Back substitution; a zero on the diagonal divides by zero.
   for (std::int32_t i = N - 1; i >= 0; --i) {
     const double* row = A + At(i, LDA, 0);
     Extended s = 0;
     for (std::int32_t j = i + 1; j < N; ++j) s += static_cast<Extended>(row[j]) * B[j];
-    B[i] = static_cast<double>((B[i] - s) / row[i]);
+    Numeric::Store(&B[i], (B[i] - s) / row[i]);
   }
   Numeric::Fence();
 }

@@ -46,7 +46,7 @@ void Exchange(double* a, double* b) {
 // row[j] := row[j] + (-f) * pivot[j] for every column, rounded per element.
 inline void Eliminate(double* row, const double* pivot, double f, std::int32_t N) {
   const Extended negf = -static_cast<Extended>(f);
-  for (std::int32_t j = 0; j < N; ++j) row[j] = static_cast<double>(row[j] + negf * pivot[j]);
+  for (std::int32_t j = 0; j < N; ++j) Numeric::Store(&row[j], row[j] + negf * pivot[j]);
 }
 
 // The same for two rows with their own factors: each pivot element is
@@ -57,8 +57,8 @@ inline void Eliminate2(double* row0, double* row1, const double* pivot, double f
   const Extended negf1 = -static_cast<Extended>(f1);
   for (std::int32_t j = 0; j < N; ++j) {
     const Extended p = pivot[j];
-    row0[j] = static_cast<double>(row0[j] + negf0 * p);
-    row1[j] = static_cast<double>(row1[j] + negf1 * p);
+    Numeric::Store(&row0[j], row0[j] + negf0 * p);
+    Numeric::Store(&row1[j], row1[j] + negf1 * p);
   }
 }
 
@@ -168,7 +168,7 @@ extern "C" void INVMATR(double* A, std::int32_t N, std::int32_t LDA, std::int32_
         Numeric::StoreFenced(Det, 0.0L);
         return;
       }
-      for (std::int32_t j = 0; j < N; ++j) row[j] = static_cast<double>(row[j] / static_cast<Extended>(p));
+      for (std::int32_t j = 0; j < N; ++j) Numeric::Store(&row[j], row[j] / static_cast<Extended>(p));
     }
     CompletePanel(A, N, LDA, Work, k0, k1, false);
   }

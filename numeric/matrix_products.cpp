@@ -81,7 +81,7 @@ void Product(double* C, const double* A, std::int32_t rows, std::int32_t inner, 
       }
       for (std::int32_t i = 0; i < height; ++i) {
         double* c = C + At(i0 + i, LDC, j0);
-        for (std::int32_t k = 0; k < width; ++k) c[k] = static_cast<double>(partial[i * kWidth + k]);
+        for (std::int32_t k = 0; k < width; ++k) Numeric::Store(&c[k], partial[i * kWidth + k]);
       }
     }
   }
@@ -108,12 +108,12 @@ extern "C" void MXV(double* C, const double* A, const double* B, std::int32_t Ro
       s2 += b * a2[p];
       s3 += b * a3[p];
     }
-    C[i] = static_cast<double>(s0);
-    C[i + 1] = static_cast<double>(s1);
-    C[i + 2] = static_cast<double>(s2);
-    C[i + 3] = static_cast<double>(s3);
+    Numeric::Store(&C[i], s0);
+    Numeric::Store(&C[i + 1], s1);
+    Numeric::Store(&C[i + 2], s2);
+    Numeric::Store(&C[i + 3], s3);
   }
-  for (; i < Rows; ++i) C[i] = static_cast<double>(DOTPROD(A + At(i, LDA, 0), 1, B, 1, Cols));
+  for (; i < Rows; ++i) Numeric::Store(&C[i], DOTPROD(A + At(i, LDA, 0), 1, B, 1, Cols));
   Numeric::Fence();
 }
 

@@ -28,9 +28,9 @@ extern "C" void TMDECOMP(double* T, std::int32_t LDT, std::int32_t N, std::int32
     }
     double* next = T + At(r + 1, LDT, 0);
     const Extended m = -static_cast<Extended>(next[0]) / d;
-    next[0] = static_cast<double>(m);
+    Numeric::Store(&next[0], m);
     d = next[1] + m * T[At(r, LDT, 2)];
-    next[1] = static_cast<double>(d);
+    Numeric::Store(&next[1], d);
   }
   Numeric::Fence();
 }
@@ -41,15 +41,15 @@ extern "C" void TMSOLVE(const double* T, double* B, std::int32_t LDT, std::int32
   Extended y = B[0];
   for (std::int32_t r = 1; r < N; ++r) {
     y = B[r] + T[At(r, LDT, 0)] * y;
-    B[r] = static_cast<double>(y);
+    Numeric::Store(&B[r], y);
   }
   // Back substitution; a zero pivot divides by zero.
   Extended x = B[N - 1] / static_cast<Extended>(T[At(N - 1, LDT, 1)]);
-  B[N - 1] = static_cast<double>(x);
+  Numeric::Store(&B[N - 1], x);
   for (std::int32_t r = N - 2; r >= 0; --r) {
     const double* row = T + At(r, LDT, 0);
     x = (B[r] - row[2] * x) / row[1];
-    B[r] = static_cast<double>(x);
+    Numeric::Store(&B[r], x);
   }
   Numeric::Fence();
 }

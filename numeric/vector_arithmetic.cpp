@@ -19,30 +19,30 @@ extern "C" void CROSSPROD(double* C, const double* A, const double* B) {
   const Extended c0 = a1 * b2 - a2 * b1;
   const Extended c1 = a2 * b0 - a0 * b2;
   const Extended c2 = a0 * b1 - a1 * b0;
-  C[0] = static_cast<double>(c0);
-  C[1] = static_cast<double>(c1);
-  C[2] = static_cast<double>(c2);
+  Numeric::Store(&C[0], c0);
+  Numeric::Store(&C[1], c1);
+  Numeric::Store(&C[2], c2);
   Numeric::Fence();
 }
 
 extern "C" void VADDV(double* C, const double* A, const double* B, std::int32_t N) {
-  for (std::int32_t i = 0; i < N; ++i) C[i] = static_cast<double>(static_cast<Extended>(A[i]) + B[i]);
+  for (std::int32_t i = 0; i < N; ++i) Numeric::Store(&C[i], static_cast<Extended>(A[i]) + B[i]);
   Numeric::Fence();
 }
 
 extern "C" void VSUBV(double* C, const double* A, const double* B, std::int32_t N) {
-  for (std::int32_t i = 0; i < N; ++i) C[i] = static_cast<double>(static_cast<Extended>(A[i]) - B[i]);
+  for (std::int32_t i = 0; i < N; ++i) Numeric::Store(&C[i], static_cast<Extended>(A[i]) - B[i]);
   Numeric::Fence();
 }
 
 extern "C" void VXV(double* C, const double* A, const double* B, std::int32_t N) {
-  for (std::int32_t i = 0; i < N; ++i) C[i] = static_cast<double>(static_cast<Extended>(A[i]) * B[i]);
+  for (std::int32_t i = 0; i < N; ++i) Numeric::Store(&C[i], static_cast<Extended>(A[i]) * B[i]);
   Numeric::Fence();
 }
 
 extern "C" void KXV(double* C, double K, const double* A, std::int32_t N) {
   const Extended k = K;
-  for (std::int32_t i = 0; i < N; ++i) C[i] = static_cast<double>(k * A[i]);
+  for (std::int32_t i = 0; i < N; ++i) Numeric::Store(&C[i], k * A[i]);
   Numeric::Fence();
 }
 
@@ -53,7 +53,7 @@ extern "C" void NORMALIZE(double* V, std::int32_t N) {
   Extended s = 0;
   for (std::int32_t i = 0; i < N; ++i) s += V[i];
   const Extended r = 1.0L / s;
-  for (std::int32_t i = 0; i < N; ++i) V[i] = static_cast<double>(V[i] * r);
+  for (std::int32_t i = 0; i < N; ++i) Numeric::Store(&V[i], V[i] * r);
   Numeric::Fence();
 }
 

@@ -22,10 +22,10 @@ extern "C" void LFILLV(double* V, double Start, double Step, std::int32_t N) {
   // Repeated addition in extended precision: V[i] is the running sum, not
   // Start + i*Step.
   Extended s = Start;
-  V[0] = static_cast<double>(s);
+  Numeric::Store(&V[0], s);
   for (std::int32_t i = 1; i < N; ++i) {
     s += Step;
-    V[i] = static_cast<double>(s);
+    Numeric::Store(&V[i], s);
   }
   Numeric::Fence();
 }

@@ -35,7 +35,8 @@ TEST_F(StatisticsTest, MeanAndSampleDeviation) {
 TEST_F(StatisticsTest, ConstantDataHaveDeviationZero) {
   SKIP_WITHOUT_X87();
   // The one-pass numerator comes out a few units below 0 for these.
-  for (auto [value, count] : {std::pair{0.3, 5}, {0.7, 7}, {1.1, 6}, {123.456, 5}, {5.0, 3}}) {
+  for (const auto& [value, n] : {std::pair{0.3, 5}, {0.7, 7}, {1.1, 6}, {123.456, 5}, {5.0, 3}}) {
+    const std::int32_t count = n;  // a plain variable: lambdas capture it
     const std::vector<double> v(count, value);
     double mean = kSentinel, dev = kSentinel;
     EXPECT_EQ(FpTrap::None, ExpectFpTrap([&] { MEANSDEV(v.data(), &mean, &dev, count); })) << value;
