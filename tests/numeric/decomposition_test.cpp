@@ -80,6 +80,28 @@ TEST_F(DecompositionTest, SmallAndEmptySystems) {
   }
 }
 
+TEST_F(DecompositionTest, PivotSearchTakesTheFirstLargestMagnitude) {
+  // Column 0 is (1, -3, 3): row 1 is the first of the two largest.
+  std::array<double, 9> a{1, 0, 0, -3, 1, 0, 3, 0, 1};
+  std::array<std::int32_t, 3> pivots{};
+  std::int32_t info = -1;
+  DECOMP(a.data(), pivots.data(), 3, 3, &info);
+  EXPECT_EQ(0, info);
+  EXPECT_EQ(1, pivots[0]);
+  EXPECT_EQ(-3, a[0]);
+  // Step 1 meets (1/3, 1) below the diagonal and exchanges again.
+  EXPECT_EQ(2, pivots[1]);
+  EXPECT_EQ(1, pivots[2]);
+
+  // The same for INVMATR, which searches row k over the columns.
+  std::array<double, 9> b{1, -3, 3, 0, 1, 0, 0, 0, 1};
+  std::array<std::int32_t, 3> work{};
+  double det = 0;
+  INVMATR(b.data(), 3, 3, work.data(), &det);
+  EXPECT_EQ(1, work[0]);
+  EXPECT_EQ(1.0, det);
+}
+
 TEST_F(DecompositionTest, NaNInTheMatrixRaisesInvalidOperation) {
   SKIP_WITHOUT_X87();
   std::array<double, 4> a{1, 2, std::numeric_limits<double>::quiet_NaN(), 4};
@@ -177,13 +199,19 @@ TEST_F(DecompositionTest, SolutionsAgreeWithReferenceLapack) {
     SOLVE(a.data(), b.data(), pivots.data(), n, n);
     for (int i = 0; i < n; ++i) EXPECT_NEAR(x[i], b[i], 1e-13) << "n = " << n << ", i = " << i;
 
-    // The determinant's sign and magnitude agree as well.
-    long double ours = pivots[n - 1], theirs = 1;
+    // The determinant's sign and magnitude agree as well (as logarithms:
+    // the determinants of the larger systems exceed the double range).
+    int ourSign = pivots[n - 1], theirSign = 1;
+    double ourLog = 0, theirLog = 0;
     for (int i = 0; i < n; ++i) {
-      ours *= a[i * n + i];
-      theirs *= colMajor[i * n + i] * (ipiv[i] != i + 1 ? -1 : 1);
+      const double u = a[i * n + i], v = colMajor[i * n + i];
+      ourSign *= u < 0 ? -1 : 1;
+      theirSign *= (v < 0 ? -1 : 1) * (ipiv[i] != i + 1 ? -1 : 1);
+      ourLog += std::log(std::fabs(u));
+      theirLog += std::log(std::fabs(v));
     }
-    EXPECT_NEAR(1.0L, ours / theirs, 1e-12L) << "n = " << n;
+    EXPECT_EQ(theirSign, ourSign) << "n = " << n;
+    EXPECT_NEAR(theirLog, ourLog, 1e-12 * n) << "n = " << n;
   }
 }
 

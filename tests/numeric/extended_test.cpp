@@ -13,6 +13,7 @@ namespace {
 class ExtendedTest : public NumericTest {};
 
 TEST_F(ExtendedTest, ComparisonsOnNumbers) {
+  SKIP_WITHOUT_X87();
   using namespace Numeric;
   EXPECT_TRUE(Less(1, 2));
   EXPECT_FALSE(Less(2, 1));
