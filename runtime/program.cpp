@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "runtime/exception_frames.h"
 #include "runtime/exit_procedures.h"
 #include "runtime/exports.h"
 #include "runtime/fpu_control.h"
@@ -36,6 +37,7 @@ void ProgramEntry(std::uint32_t stackSize, const ModuleDescriptor* descriptor, c
   std::uint32_t type = 0;
   const char* program = blocks.commandLine ? blocks.commandLine : "";
   TextModeProgram = (Platform::DosQueryAppType(program, &type) == 0 && (type & 3) == 3) ? 0 : 1;
+  InstallProgramTopLevelFrame();
 }
 
 namespace {

@@ -193,6 +193,11 @@ void DosExit(std::uint32_t action, std::uint32_t result) {
   if (action == EXIT_THREAD && !IsMainThread()) {
     pthread_exit(reinterpret_cast<void*>(static_cast<std::uintptr_t>(result)));
   }
+  RunProcessEndCallbacks();
+  _exit(static_cast<int>(result & 0xFF));
+}
+
+void RunProcessEndCallbacks() {
   // Only the first thread that ends the process runs the callbacks.
   if (!endingProcess.exchange(true)) {
     for (int i = endCallbackCount.load() - 1; i >= 0; --i) {
@@ -200,7 +205,6 @@ void DosExit(std::uint32_t action, std::uint32_t result) {
     }
     ReleaseSharedMemoryNames();
   }
-  _exit(static_cast<int>(result & 0xFF));
 }
 
 ApiRet DosCreateThread(std::uint32_t* tid, ThreadStart start, void* argument, std::uint32_t flags,

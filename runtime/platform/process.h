@@ -42,6 +42,10 @@ enum : std::uint32_t { EXIT_THREAD = 0, EXIT_PROCESS = 1 };
 // similar); the last registered runs first. At most 16 callbacks.
 bool AddProcessEndCallback(void (*callback)());
 
+// Runs the process-end callbacks now (once per process); for ends that do
+// not go through DosExit, such as a fatal signal's default action.
+void RunProcessEndCallbacks();
+
 // Thread creation. The start routine receives the argument; its return
 // value is the thread's result.
 using ThreadStart = std::uint32_t (*)(void* argument);
