@@ -57,7 +57,9 @@ void SecondInstalled() {
   if (ErrorAddress) SayNumber("  ending with runtime error ", TerminationCode);
 }
 
-#define FAIL_LINE __LINE__ + 3
+// The line of the RaiseRuntimeError call below.
+constexpr std::uint32_t kFailLine = __LINE__ + 4;
+
 [[noreturn]] __attribute__((noinline)) void FailWith(std::int32_t code) {
   asm volatile("" ::: "memory");
   RaiseRuntimeError(code);  // the report points at this line
@@ -69,8 +71,8 @@ void DescribeDemoModule() {
   auto start = static_cast<std::uint32_t>(reinterpret_cast<const char*>(&FailWith) - base);
   LineTableBuilder lines;
   lines.BeginFile("RUNTIME_DEMO.CPP");
-  lines.AddPosition(FAIL_LINE, start);
-  lines.AddPosition(FAIL_LINE + 1, start + 256);
+  lines.AddPosition(kFailLine, start);
+  lines.AddPosition(kFailLine + 1, start + 256);
   demoLines = lines.Finish();
   demoModule.descriptor.templateStart = &demoTemplate;
   demoModule.descriptor.templateEnd = &demoTemplate + 1;
@@ -111,14 +113,25 @@ int main(int argc, char** argv) {
     ArgumentText(i, &arg);
     ShortString<255> value;
     ArgumentText(i + 1, &value);
-    std::int32_t n = std::atoi(std::string(value.View()).c_str());
+    if (arg != "--halt" && arg != "--error") continue;
+    std::string text(value.View());
+    char* end = nullptr;
+    long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || n < -2147483647L || n > 2147483647L) {
+      ShortString<255> s(arg.View());
+      s.Append(" needs a whole number, not \"");
+      s.Append(value.View());
+      s.Append('"');
+      Say(s.View());
+      HaltProgram(2);
+    }
     if (arg == "--halt") {
       Say("halting");
-      HaltProgram(n);
+      HaltProgram(static_cast<std::int32_t>(n));
     }
     if (arg == "--error") {
       Say("raising a runtime error");
-      FailWith(n);
+      FailWith(static_cast<std::int32_t>(n));
     }
   }
   for (std::uint32_t i = 1; i <= count; ++i) {
