@@ -55,11 +55,14 @@ inline const System::TClassRecord* ClassOfOsException(System::Platform::Exceptio
   return &EOsClass;
 }
 
-// Installs the conversion hooks for the scope.
+// Installs the conversion hooks for the scope. The hooks are read by code
+// the compiler does not see being called (a fault's handler), so the stores
+// must not be dropped or moved past the faulting code: hence the barrier.
 struct OsExceptionHooks {
   OsExceptionHooks() {
     System::OsExceptionObjectHook = ObjectOfOsException;
     System::OsExceptionClassHook = ClassOfOsException;
+    __asm__ __volatile__("" ::: "memory");
   }
   ~OsExceptionHooks() {
     System::OsExceptionObjectHook = nullptr;
