@@ -18,9 +18,16 @@ struct ComplexExt {
 
 inline ComplexExt Load(const NumericComplex& c) { return {c.re, c.im}; }
 
-// Rounds both parts to double.
+// Rounds both parts to double (into a local value).
 inline NumericComplex Round(ComplexExt v) {
   return {static_cast<double>(v.re), static_cast<double>(v.im)};
+}
+
+// Rounds both parts to double and stores them straight from the x87 unit:
+// an overflowing part leaves its old value (see Numeric::Store).
+inline void Store(NumericComplex* dst, ComplexExt v) {
+  Store(&dst->re, v.re);
+  Store(&dst->im, v.im);
 }
 
 inline ComplexExt operator+(ComplexExt a, ComplexExt b) { return {a.re + b.re, a.im + b.im}; }

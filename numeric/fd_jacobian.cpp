@@ -44,8 +44,7 @@ extern "C" void FDJACOBIAN(double* X, double* F, double* J, NumericSystem Fn, st
     Numeric::StoreFenced(&X[j], xj + h);
     Fn(X, shifted, N);
     for (std::int32_t i = 0; i < N; ++i) {
-      J[Numeric::At(i, LDJ, j)] =
-          static_cast<double>((static_cast<Extended>(shifted[i]) - F[i]) / h);
+      Numeric::Store(&J[Numeric::At(i, LDJ, j)], (static_cast<Extended>(shifted[i]) - F[i]) / h);
     }
   }
   Numeric::Fence();

@@ -72,6 +72,11 @@ inline void ForEachGroup(Index len, Index n, Fn fn) {
   }
 }
 
+// The butterflies store with plain conversions rather than Numeric::Store:
+// after an overflow trap the data are a partial transform whatever is in
+// the element that overflowed, and the plain stores leave the compiler free
+// to schedule the butterfly (about 5% faster).
+
 // Group of length 2: (x0, x1) := (x0 + x1, x0 - x1).
 inline void Butterfly2(NumericComplex* x) {
   const Extended ar = x[0].re, ai = x[0].im, br = x[1].re, bi = x[1].im;

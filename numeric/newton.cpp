@@ -40,7 +40,7 @@ Extended SumOfSquares(const double* f, std::int32_t n) {
 
 // xt := xc - lambda * d
 void TrialPoint(double* xt, const double* xc, Extended lambda, const double* d, std::int32_t n) {
-  for (std::int32_t i = 0; i < n; ++i) xt[i] = static_cast<double>(xc[i] - lambda * d[i]);
+  for (std::int32_t i = 0; i < n; ++i) Numeric::Store(&xt[i], xc[i] - lambda * d[i]);
   Numeric::Fence();
 }
 
@@ -106,7 +106,7 @@ extern "C" void NEWTON(double* X, double* J, NumericSystem F, NumericJacobian Ja
     // Full step, shortened to MaxStep in its largest component.
     TrialPoint(xt, xc, lambda, dir, N);
     for (std::int32_t i = 0; i < N; ++i) {
-      delta[i] = static_cast<double>(static_cast<Extended>(xt[i]) - xc[i]);
+      Numeric::Store(&delta[i], static_cast<Extended>(xt[i]) - xc[i]);
     }
     Numeric::Fence();
     const Extended t = Numeric::Abs(delta[MAXAVAL(delta, N)]);

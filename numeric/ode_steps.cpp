@@ -45,18 +45,16 @@ extern "C" void HAMMDE(std::int32_t N, double* Y, double Y0, double X0, double H
   // Slopes at the three latest points, f3 the latest.
   Extended f1 = 0, f2 = 0, f3 = 0;
   for (std::int32_t i = 1; i <= 3 && i <= N; ++i) {
-    Y[i] = static_cast<double>(RungeKuttaStep(Y[i - 1], grid(i - 1), h, F));
+    Numeric::Store(&Y[i], RungeKuttaStep(Y[i - 1], grid(i - 1), h, F));
     f1 = f2;
     f2 = f3;
     f3 = Slope(F, grid(i), Y[i]);
   }
   for (std::int32_t i = 4; i <= N; ++i) {
     const Extended xi = grid(i);
-    Y[i] = static_cast<double>(Y[i - 4] + 4 * h * (2 * f3 - f2 + 2 * f1) / 3);
+    Numeric::Store(&Y[i], Y[i - 4] + 4 * h * (2 * f3 - f2 + 2 * f1) / 3);
     const Extended p = Slope(F, xi, Y[i]);
-    Y[i] = static_cast<double>((9 * static_cast<Extended>(Y[i - 1]) - Y[i - 3] +
-                                3 * h * (p + 2 * f3 - f2)) /
-                               8);
+    Numeric::Store(&Y[i], (9 * static_cast<Extended>(Y[i - 1]) - Y[i - 3] + 3 * h * (p + 2 * f3 - f2)) / 8);
     f1 = f2;
     f2 = f3;
     f3 = Slope(F, xi, Y[i]);

@@ -18,10 +18,10 @@ extern "C" void POLDIV(NumericComplex* Q, const NumericComplex* U, const Numeric
   if (NU < NV) return;
   const ComplexExt lead = Numeric::Load(V[NV - 1]);
   for (std::int32_t k = NU - NV; k >= 0; --k) {
-    Q[k] = Numeric::Round(Numeric::Load(R[NV - 1 + k]) / lead);
+    Numeric::Store(&Q[k], Numeric::Load(R[NV - 1 + k]) / lead);
     const ComplexExt q = Numeric::Load(Q[k]);
     for (std::int32_t j = NV - 2 + k; j >= k; --j) {
-      R[j] = Numeric::Round(Numeric::Load(R[j]) - q * Numeric::Load(V[j - k]));
+      Numeric::Store(&R[j], Numeric::Load(R[j]) - q * Numeric::Load(V[j - k]));
     }
   }
   R[NV - 1] = NumericComplex{0, 0};
@@ -36,7 +36,7 @@ extern "C" void POLMUL(NumericComplex* P, const NumericComplex* A, const Numeric
   for (std::int32_t i = 0; i < NA; ++i) {
     const ComplexExt a = Numeric::Load(A[i]);
     for (std::int32_t j = 0; j < NB; ++j) {
-      P[i + j] = Numeric::Round(Numeric::Load(P[i + j]) + a * Numeric::Load(B[j]));
+      Numeric::Store(&P[i + j], Numeric::Load(P[i + j]) + a * Numeric::Load(B[j]));
     }
   }
   Numeric::Fence();

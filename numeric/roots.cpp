@@ -69,7 +69,7 @@ void Improve(const NumericComplex* A, NumericComplex* X, std::int32_t M) {
     if (k % 10 != 0) {
       *X = x1;
     } else {
-      *X = Numeric::Round(x - static_cast<Extended>(kFractions[k / 10 - 1]) * step);
+      Numeric::Store(X, x - static_cast<Extended>(kFractions[k / 10 - 1]) * step);
     }
     Numeric::Fence();
   }
@@ -99,7 +99,7 @@ extern "C" void FINDROOTS(const NumericComplex* A, NumericComplex* W, NumericCom
     ComplexExt b = Numeric::Load(W[j]);
     for (std::int32_t i = j - 1; i >= 0; --i) {
       const ComplexExt c = Numeric::Load(W[i]);
-      W[i] = Numeric::Round(b);
+      Numeric::Store(&W[i], b);
       b = r * b + c;
     }
   }

@@ -113,9 +113,11 @@ TEST_F(OdeStepsTest, HammingWritesOnlyTheRequestedPoints) {
 TEST_F(OdeStepsTest, ValuesBeyondTheDoubleRangeTrap) {
   // The Runge-Kutta value itself is extended; storing it into Y overflows.
   EXPECT_EQ(RK4STEP(0, 0, 1, Steep), 1e310L / 6);
-  std::vector<double> y(2);
+  std::vector<double> y(2, -99.0);
   EXPECT_EQ(TestSupport::ExpectFpTrap([&] { HAMMDE(1, y.data(), 0, 0, 1, Steep); }),
             TestSupport::FpTrap::Overflow);
+  EXPECT_EQ(y[0], 0.0);
+  EXPECT_EQ(y[1], -99.0);  // the overflowing store writes nothing
 }
 
 TEST_F(OdeStepsTest, HammingComputesEveryGridPointAfresh) {

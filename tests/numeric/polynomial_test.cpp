@@ -103,8 +103,10 @@ TEST_F(PolynomialTest, ProductWithAnEmptyFactorWritesNothing) {
 
 TEST_F(PolynomialTest, ProductBeyondTheDoubleRangeTraps) {
   const NumericComplex a[] = {{1e300, 0}};
-  NumericComplex p[1];
+  NumericComplex p[1] = {{5, 5}};
   EXPECT_EQ(ExpectFpTrap([&] { POLMUL(p, a, a, 1, 1); }), FpTrap::Overflow);
+  // The cleared coefficient stays: the overflowing store writes nothing.
+  EXPECT_EQ(p[0].re, 0.0);
 }
 
 TEST_F(PolynomialTest, DivisionWithoutRemainder) {
