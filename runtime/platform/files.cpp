@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "runtime/platform/path_resolution.h"
 #include "runtime/platform/paths.h"
 
 namespace System::Platform {
@@ -67,9 +68,12 @@ ApiRet DosOpen(const char* name, FileHandle* handle, std::uint32_t* action, std:
   DeviceKind device = DeviceOfName(name);
   if (device != DeviceKind::None) return OpenDevice(device, flags, handle, action);
 
-  char host[4096];
-  ApiRet rc = HostPathOf(name, host, sizeof host);
+  ResolvedPath path;
+  ApiRet rc = ResolvePath(name, &path);
   if (rc) return rc;
+  if (!path.parentExists) return ERROR_PATH_NOT_FOUND;
+  if (path.exists && path.isDirectory) return ERROR_ACCESS_DENIED;
+  const char* host = path.host;
   mode_t perms = (attribute & FILE_READONLY) ? 0444 : 0666;
 
   for (int attempt = 0; attempt < 8; ++attempt) {
@@ -100,8 +104,7 @@ ApiRet DosOpen(const char* name, FileHandle* handle, std::uint32_t* action, std:
     if (errno == EISDIR) return ERROR_ACCESS_DENIED;
     if (errno != ENOENT) return LastErrorToOs2();
     if (ifNew == 0) {
-      // A missing directory on the way is "path not found"; a missing file
-      // is "open failed".
+      // The directories exist (checked above): the file is missing.
       return ERROR_OPEN_FAILED;
     }
     fd = open(host, flags | O_CREAT | O_EXCL, perms);
@@ -154,7 +157,7 @@ ApiRet DosWrite(FileHandle handle, const void* buffer, std::uint32_t count, std:
   return NO_ERROR;
 }
 
-ApiRet DosSetFilePtr(FileHandle handle, std::int32_t offset, std::uint32_t method, std::uint32_t* position) {
+ApiRet DosSetFilePtrL(FileHandle handle, std::int64_t offset, std::uint32_t method, std::int64_t* position) {
   if (method > FILE_END) return ERROR_INVALID_PARAMETER;
   int fd = static_cast<int>(handle);
   struct stat st {};
@@ -167,17 +170,43 @@ ApiRet DosSetFilePtr(FileHandle handle, std::int32_t offset, std::uint32_t metho
   } else if (method == FILE_END) {
     base = st.st_size;
   }
+  if ((offset > 0 && base > std::numeric_limits<off_t>::max() - offset)) return ERROR_SEEK;
   off_t target = base + offset;
   if (target < 0) return ERROR_NEGATIVE_SEEK;
-  if (target > static_cast<off_t>(std::numeric_limits<std::uint32_t>::max())) return ERROR_SEEK;
   if (lseek(fd, target, SEEK_SET) < 0) return LastErrorToOs2();
+  if (position) *position = target;
+  return NO_ERROR;
+}
+
+ApiRet DosSetFilePtr(FileHandle handle, std::int32_t offset, std::uint32_t method, std::uint32_t* position) {
+  // Positions beyond 4 GiB do not fit the answer: refuse before moving.
+  std::int64_t where = 0;
+  if (ApiRet rc = DosSetFilePtrL(handle, 0, FILE_CURRENT, &where)) return rc;
+  std::int64_t base = where;
+  if (method == FILE_BEGIN) {
+    base = 0;
+  } else if (method == FILE_END) {
+    if (ApiRet rc = DosSetFilePtrL(handle, 0, FILE_END, &base)) return rc;
+    DosSetFilePtrL(handle, where, FILE_BEGIN, nullptr);
+  } else if (method != FILE_CURRENT) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  std::int64_t target = base + offset;
+  if (target < 0) return ERROR_NEGATIVE_SEEK;
+  if (target > static_cast<std::int64_t>(std::numeric_limits<std::uint32_t>::max())) return ERROR_SEEK;
+  if (ApiRet rc = DosSetFilePtrL(handle, target, FILE_BEGIN, nullptr)) return rc;
   if (position) *position = static_cast<std::uint32_t>(target);
   return NO_ERROR;
 }
 
-ApiRet DosSetFileSize(FileHandle handle, std::uint32_t size) {
+ApiRet DosSetFileSizeL(FileHandle handle, std::int64_t size) {
+  if (size < 0) return ERROR_INVALID_PARAMETER;
   if (ftruncate(static_cast<int>(handle), static_cast<off_t>(size)) != 0) return LastErrorToOs2();
   return NO_ERROR;
+}
+
+ApiRet DosSetFileSize(FileHandle handle, std::uint32_t size) {
+  return DosSetFileSizeL(handle, static_cast<std::int64_t>(size));
 }
 
 ApiRet DosClose(FileHandle handle) {

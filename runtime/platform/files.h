@@ -47,7 +47,11 @@ enum : std::uint32_t {
   FILE_ARCHIVED = 0x20,
 };
 
-// Opens or creates `name`. `size` is the initial size of a created or
+// Opens or creates `name` (a library name, see path_resolution.h; a bare
+// CON, NUL, PRN or LPT1-LPT3 is a device). Letter case: an existing entry
+// matched without regard to case is opened or replaced, a new one gets the
+// case given. The sharing bits are checked for validity and otherwise
+// ignored: the host has no mandatory sharing. `size` is the initial size of a created or
 // replaced file. A missing file without "create if new" is
 // ERROR_OPEN_FAILED, an existing one with "fail if exists" too.
 ApiRet DosOpen(const char* name, FileHandle* handle, std::uint32_t* action, std::uint32_t size,
@@ -65,7 +69,11 @@ enum : std::uint32_t { FILE_BEGIN = 0, FILE_CURRENT = 1, FILE_END = 2 };
 // ERROR_SEEK_ON_DEVICE for pipes and devices, ERROR_SEEK beyond 4 GiB.
 ApiRet DosSetFilePtr(FileHandle handle, std::int32_t offset, std::uint32_t method, std::uint32_t* position);
 
+// The same with 64-bit positions; offsets are relative to the method's base.
+ApiRet DosSetFilePtrL(FileHandle handle, std::int64_t offset, std::uint32_t method, std::int64_t* position);
+
 ApiRet DosSetFileSize(FileHandle handle, std::uint32_t size);
+ApiRet DosSetFileSizeL(FileHandle handle, std::int64_t size);
 ApiRet DosClose(FileHandle handle);
 // Writes the file's data through to the device.
 ApiRet DosResetBuffer(FileHandle handle);
