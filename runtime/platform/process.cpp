@@ -14,6 +14,7 @@
 
 #include "runtime/platform/codepage.h"
 #include "runtime/platform/memory.h"
+#include "runtime/platform/thread_registry.h"
 
 namespace System::Platform {
 namespace {
@@ -73,7 +74,8 @@ void FillStackBounds(ThreadInfoBlock* tib) {
   }
 }
 
-void MarkEnded(std::uint32_t tid);
+void MarkEnded(std::uint32_t tid, bool releaseId);
+void MarkAlive(std::uint32_t tid, bool alive);
 
 // Owns the block of one thread. At the thread's end it marks a thread the
 // layer started as ended and releases the ID the layer gave the thread.
@@ -82,8 +84,14 @@ struct ThreadInfoHolder {
   bool ownsId = false;
   bool started = false;
   ~ThreadInfoHolder() {
-    if (started) MarkEnded(tib.threadId);
-    if (ownsId) Ids().Release(tib.threadId);
+    MarkAlive(tib.threadId, false);
+    // The ID is free before a waiter learns of the end, so the next thread
+    // started after the wait gets it again.
+    if (started) {
+      MarkEnded(tib.threadId, ownsId);
+    } else if (ownsId) {
+      Ids().Release(tib.threadId);
+    }
   }
 };
 
@@ -114,13 +122,18 @@ struct StartRecord {
 };
 
 struct ThreadEntry {
-  bool running = false;
+  bool running = false;  // started by DosCreateThread and not ended
   std::uint64_t generation = 0;
+  bool alive = false;    // some thread holds this ID now
+  pthread_t handle{};
+  bool gateClosed = false;  // created suspended: waits before its start routine
+  bool killedAtGate = false;  // ended before it ever ran
 };
 
 struct ThreadTable {
   std::mutex lock;
   std::condition_variable ended;
+  std::condition_variable gate;
   ThreadEntry entries[kMaxThreads + 1];
   std::uint64_t endCount = 0;
   std::uint32_t lastEnded = 0;
@@ -136,14 +149,33 @@ void* ThreadTrampoline(void* raw) {
   delete static_cast<StartRecord*>(raw);
   tlsPresetId = rec.tid;
   CurrentThreadInfo();
+  {
+    // A thread created suspended waits here until it is resumed.
+    ThreadTable& t = Threads();
+    std::unique_lock<std::mutex> g(t.lock);
+    t.gate.wait(g, [&] { return !t.entries[rec.tid].gateClosed; });
+    if (t.entries[rec.tid].killedAtGate) {
+      t.entries[rec.tid].killedAtGate = false;
+      return nullptr;
+    }
+  }
   std::uint32_t result = rec.start(rec.argument);
   return reinterpret_cast<void*>(static_cast<std::uintptr_t>(result));
 }
 
-void MarkEnded(std::uint32_t tid) {
+void MarkAlive(std::uint32_t tid, bool alive) {
+  if (tid == 0 || tid > kMaxThreads) return;
+  ThreadTable& t = Threads();
+  std::lock_guard<std::mutex> g(t.lock);
+  t.entries[tid].alive = alive;
+  if (alive) t.entries[tid].handle = pthread_self();
+}
+
+void MarkEnded(std::uint32_t tid, bool releaseId) {
   ThreadTable& t = Threads();
   std::lock_guard<std::mutex> g(t.lock);
   if (tid == 0 || tid > kMaxThreads) return;
+  if (releaseId) Ids().Release(tid);
   t.entries[tid].running = false;
   ++t.endCount;
   t.lastEnded = tid;
@@ -167,6 +199,7 @@ ThreadInfoBlock* CurrentThreadInfo() {
       h.ownsId = true;
     }
     FillStackBounds(&h.tib);
+    MarkAlive(h.tib.threadId, true);
   }
   return &tlsInfo.tib;
 }
@@ -210,7 +243,7 @@ void RunProcessEndCallbacks() {
 ApiRet DosCreateThread(std::uint32_t* tid, ThreadStart start, void* argument, std::uint32_t flags,
                        std::uint32_t stackSize) {
   if (!tid || !start) return ERROR_INVALID_PARAMETER;
-  (void)flags;
+  if (flags & ~(CREATE_SUSPENDED | STACK_COMMITTED)) return ERROR_INVALID_PARAMETER;
   std::uint32_t id = Ids().Acquire();
   if (id == 0) return ERROR_NOT_ENOUGH_MEMORY;
   auto* rec = new (std::nothrow) StartRecord{start, argument, id};
@@ -222,30 +255,83 @@ ApiRet DosCreateThread(std::uint32_t* tid, ThreadStart start, void* argument, st
   pthread_attr_init(&attr);
   pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
   if (stackSize) {
-    std::size_t size = stackSize < 65536 ? 65536 : (static_cast<std::size_t>(stackSize) + 4095) & ~4095ul;
-    pthread_attr_setstacksize(&attr, size);
+    // C++ code with unwinding needs more stack than the sizes 32-bit
+    // programs asked for: small requests are raised to a floor.
+    constexpr std::size_t kStackFloor = 256 * 1024;
+    std::size_t size = stackSize < kStackFloor ? kStackFloor : (static_cast<std::size_t>(stackSize) + 4095) & ~4095ul;
+    if (pthread_attr_setstacksize(&attr, size) != 0) {
+      pthread_attr_destroy(&attr);
+      delete rec;
+      Ids().Release(id);
+      return ERROR_INVALID_PARAMETER;
+    }
   }
   ThreadTable& t = Threads();
-  {
-    std::lock_guard<std::mutex> g(t.lock);
-    t.entries[id].running = true;
-    ++t.entries[id].generation;
-  }
+  // The creator sees the ID before the new thread runs, and the thread is
+  // known (for suspend, resume and kill) before this call returns.
+  std::uint32_t previousId = *tid;
+  *tid = id;
+  std::unique_lock<std::mutex> g(t.lock);
+  t.entries[id].running = true;
+  ++t.entries[id].generation;
+  t.entries[id].gateClosed = (flags & CREATE_SUSPENDED) != 0;
   pthread_t handle;
   int rc = pthread_create(&handle, &attr, ThreadTrampoline, rec);
   pthread_attr_destroy(&attr);
   if (rc != 0) {
-    {
-      std::lock_guard<std::mutex> g(t.lock);
-      t.entries[id].running = false;
-    }
+    t.entries[id].running = false;
+    t.entries[id].gateClosed = false;
+    g.unlock();
+    *tid = previousId;
     delete rec;
     Ids().Release(id);
     return ERROR_NOT_ENOUGH_MEMORY;
   }
-  *tid = id;
+  t.entries[id].handle = handle;
+  t.entries[id].alive = true;
   return NO_ERROR;
 }
+
+namespace detail {
+
+bool LiveThreadHandle(std::uint32_t id, pthread_t* handle) {
+  if (id == 0 || id > kMaxThreads) return false;
+  ThreadTable& t = Threads();
+  std::lock_guard<std::mutex> g(t.lock);
+  if (!t.entries[id].alive) return false;
+  *handle = t.entries[id].handle;
+  return true;
+}
+
+bool OpenStartGate(std::uint32_t id) {
+  if (id == 0 || id > kMaxThreads) return false;
+  ThreadTable& t = Threads();
+  std::lock_guard<std::mutex> g(t.lock);
+  if (!t.entries[id].alive || !t.entries[id].gateClosed) return false;
+  t.entries[id].gateClosed = false;
+  t.gate.notify_all();
+  return true;
+}
+
+bool KillAtStartGate(std::uint32_t id) {
+  if (id == 0 || id > kMaxThreads) return false;
+  ThreadTable& t = Threads();
+  std::lock_guard<std::mutex> g(t.lock);
+  if (!t.entries[id].alive || !t.entries[id].gateClosed) return false;
+  t.entries[id].gateClosed = false;
+  t.entries[id].killedAtGate = true;
+  t.gate.notify_all();
+  return true;
+}
+
+bool IsStartGateClosed(std::uint32_t id) {
+  if (id == 0 || id > kMaxThreads) return false;
+  ThreadTable& t = Threads();
+  std::lock_guard<std::mutex> g(t.lock);
+  return t.entries[id].alive && t.entries[id].gateClosed;
+}
+
+}  // namespace detail
 
 ApiRet DosWaitThread(std::uint32_t* tid, std::uint32_t option) {
   if (!tid) return ERROR_INVALID_PARAMETER;

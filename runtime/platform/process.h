@@ -53,6 +53,16 @@ enum : std::uint32_t { CREATE_READY = 0, CREATE_SUSPENDED = 1, STACK_SPARSE = 0,
 ApiRet DosCreateThread(std::uint32_t* tid, ThreadStart start, void* argument, std::uint32_t flags,
                        std::uint32_t stackSize);
 
+// Suspends a thread (the call returns once it stands still), lets it run
+// again, or asks it to end at its next cancellation point (a wait, a sleep,
+// blocking I/O): a thread that only computes is not ended. Suspension does
+// not count: one resume undoes any number of suspends. A thread created
+// suspended runs when it is resumed. ERROR_INVALID_THREADID for an ID no
+// live thread holds.
+ApiRet DosSuspendThread(std::uint32_t tid);
+ApiRet DosResumeThread(std::uint32_t tid);
+ApiRet DosKillThread(std::uint32_t tid);
+
 enum : std::uint32_t { DCWW_WAIT = 0, DCWW_NOWAIT = 1 };
 // Waits for the thread *tid to end (tid 0 = any thread the layer started).
 // ERROR_INVALID_THREADID for an unknown ID, ERROR_BUSY with DCWW_NOWAIT
