@@ -142,14 +142,29 @@ extern "C" void DECOMP(double* A, std::int32_t* Pivots, std::int32_t N, std::int
         SwapRows(A, LDA, N, k, l);
         Pivots[N - 1] = -Pivots[N - 1];
       }
+      // Multipliers, stored, and the elimination within the panel's
+      // columns, two rows at a time.
       const double* pivotRow = A + At(k, LDA, 0);
       const Extended pivot = pivotRow[k];
-      for (std::int32_t i = k + 1; i < N; ++i) {
-        double* row = A + At(i, LDA, 0);
-        Numeric::Store(&row[k], row[k] / pivot);
-        const double m = row[k];  // the multiplier as stored
-        if (Numeric::IsZero(m)) continue;
-        Eliminate(row, pivotRow, m, k + 1, k1);
+      for (std::int32_t i = k + 1; i < N; i += 2) {
+        double* row0 = A + At(i, LDA, 0);
+        Numeric::Store(&row0[k], row0[k] / pivot);
+        const double m0 = row0[k];  // the multiplier as stored
+        const bool use0 = !Numeric::IsZero(m0);
+        if (i + 1 == N) {
+          if (use0) Eliminate(row0, pivotRow, m0, k + 1, k1);
+          break;
+        }
+        double* row1 = A + At(i + 1, LDA, 0);
+        Numeric::Store(&row1[k], row1[k] / pivot);
+        const double m1 = row1[k];
+        const bool use1 = !Numeric::IsZero(m1);
+        if (use0 && use1)
+          Eliminate2(row0, row1, pivotRow, m0, m1, k + 1, k1);
+        else if (use0)
+          Eliminate(row0, pivotRow, m0, k + 1, k1);
+        else if (use1)
+          Eliminate(row1, pivotRow, m1, k + 1, k1);
       }
     }
     ApplySteps(A, N, LDA, k0, k1, k1, N);
