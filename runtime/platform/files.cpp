@@ -50,6 +50,14 @@ ApiRet OpenDevice(DeviceKind kind, int flags, FileHandle* handle, std::uint32_t*
   return NO_ERROR;
 }
 
+// A read or write that the handle's access does not allow fails with EBADF
+// on the host; the library reports that as access denied, and only a
+// handle that is not open as invalid.
+ApiRet TransferError(int fd) {
+  if (errno == EBADF && fcntl(fd, F_GETFL) != -1) return ERROR_ACCESS_DENIED;
+  return LastErrorToOs2();
+}
+
 }  // namespace
 
 ApiRet DosOpen(const char* name, FileHandle* handle, std::uint32_t* action, std::uint32_t size,
@@ -90,7 +98,8 @@ ApiRet DosOpen(const char* name, FileHandle* handle, std::uint32_t* action, std:
       }
       std::uint32_t act = FILE_EXISTED;
       if (ifExists == 2) {
-        if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
+        // Replacing a pipe or device opens it as it is.
+        if (S_ISREG(st.st_mode) && ftruncate(fd, static_cast<off_t>(size)) != 0) {
           ApiRet e = LastErrorToOs2();
           close(fd);
           return e;
@@ -134,7 +143,7 @@ ApiRet DosRead(FileHandle handle, void* buffer, std::uint32_t count, std::uint32
       if (actual) *actual = static_cast<std::uint32_t>(n);
       return NO_ERROR;
     }
-    if (errno != EINTR) return LastErrorToOs2();
+    if (errno != EINTR) return TransferError(static_cast<int>(handle));
   }
 }
 
@@ -152,7 +161,7 @@ ApiRet DosWrite(FileHandle handle, const void* buffer, std::uint32_t count, std:
     }
     if (n < 0 && errno == EINTR) continue;
     if (n == 0) return ERROR_WRITE_FAULT;
-    return LastErrorToOs2();
+    return TransferError(static_cast<int>(handle));
   }
   return NO_ERROR;
 }
