@@ -30,8 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int32_t sValue = System::ShortToInteger(s.Raw(), &sPosition);
     if (sPosition != zPosition || sValue != zValue) std::abort();
   }
-  // A successful parse prints back to a text that parses to the same value.
-  if (zPosition == 0) {
+  // A successful parse prints back to a text that parses to the same value;
+  // only -2147483648 (from "$80000000") has no decimal text the parser takes.
+  if (zPosition == 0 && zValue != INT32_MIN) {
     System::ShortString<255> back;
     System::IntegerToShort(zValue, 0, back.Raw(), 255);
     std::int32_t position = -1;
