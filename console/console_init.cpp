@@ -33,13 +33,17 @@ void ReleaseScreenAtExit() { Screen().ReleaseDevice(); }
 // the millisecond counter. The waits are bounded, so a clock that does not
 // move (a test clock) cannot hang the start.
 void CalibrateDelayLoop() {
-  constexpr std::uint32_t kMaxSpin = 1u << 24;
+  constexpr std::uint32_t kMaxSpin = 1u << 20;
   std::uint32_t interval = 0;
   P::DosQuerySysInfo(P::QSV_TIMER_INTERVAL, P::QSV_TIMER_INTERVAL, &interval, sizeof interval);
   if (interval == 0) interval = 10;
   std::uint32_t t = P::QueryMsCount();
   std::uint32_t spin = 0;
   while (P::QueryMsCount() == t && spin < kMaxSpin) ++spin;
+  if (spin == kMaxSpin) {  // the counter does not move
+    DelayLoopCount = 1;
+    return;
+  }
   t = P::QueryMsCount();
   std::uint32_t iterations = 0;
   while (P::QueryMsCount() == t && iterations < kMaxSpin) ++iterations;
