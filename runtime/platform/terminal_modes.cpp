@@ -184,7 +184,7 @@ void InstallOnce() {
 bool EnterTerminalMode(int fd, const TerminalModeOptions& options) {
   if (state.active.load()) return true;
   if (!isatty(fd)) return false;
-  if (!state.saved.load()) {
+  if (!state.saved.load() || state.fd.load() != fd) {
     if (tcgetattr(fd, &state.original) != 0) return false;
     state.saved.store(true);
   }
