@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "file_test_support.h"
+#include "runtime/program.h"
 #include "runtime/short_string.h"
+#include "runtime/termination.h"
 #include "runtime/text_file.h"
 
 namespace {
@@ -335,6 +337,35 @@ TEST_F(TextFiles, AssignmentAndBuffers) {
   EXPECT_EQ(std::string(z), big);
   EXPECT_EQ(f.bufferEnd, 3002u);  // one refill took it all
   TextClose(&f);
+}
+
+// The standard files are real records: output buffered for a disk file
+// reaches it when the exit procedure closes the files, and input is read
+// through the same primitives.
+TEST(StandardFilesDeathTest, OpenedAtStartClosedAtExit) {
+  char tmpl[] = "/tmp/tavril-stdout-XXXXXX";
+  int fd = mkstemp(tmpl);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  EXPECT_EXIT(
+      {
+        int out = open(tmpl, O_WRONLY | O_TRUNC);
+        dup2(out, 1);
+        int in = open(tmpl, O_RDONLY);
+        dup2(in, 0);
+        InitializeSystem();
+        if (StandardInput.mode != ModeInput || StandardOutput.mode != ModeOutput) _exit(9);
+        TextWriteShort(&StandardOutput, ShortString<>("hello").Raw(), 7);
+        TextWriteLineEnd(&StandardOutput);
+        HaltProgram(4);
+      },
+      testing::ExitedWithCode(4), "");
+  char buf[32] = {};
+  int in = open(tmpl, O_RDONLY);
+  EXPECT_EQ(read(in, buf, sizeof buf), 9);
+  close(in);
+  unlink(tmpl);
+  EXPECT_STREQ(buf, "  hello\r\n");
 }
 
 TEST(IoErrors, PlatformCodesAndTaking) {
