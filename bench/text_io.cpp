@@ -2,16 +2,17 @@
 // Text files next to C stdio on the same work, in one run: writing and
 // reading a large file line by line, and integers and reals formatted into
 // a text file. Each benchmark times both sides back to back in the same
-// iteration and reports "ratio_text_over_stdio" (below 1 = faster than
-// stdio). The argument is the text file's buffer size (128 is the size a
+// iteration (processor time) and reports "ratio_text_over_stdio" (below
+// 1 = faster than stdio). The argument is the text file's buffer size (128 is the size a
 // record gets on assignment; stdio keeps its own default buffer).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "runtime/short_string.h"
@@ -23,9 +24,11 @@ constexpr int kLines = 200000;
 
 std::string TempName(const char* tag) { return "/tmp/tavril-bench-" + std::to_string(getpid()) + "-" + tag; }
 
-double Seconds(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+// Processor time of the process (user and system), so that other load on
+// the machine does not count.
+using Clock = std::clock_t;
+Clock Now() { return std::clock(); }
+double Seconds(Clock t0) { return static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC; }
 
 // A line of 40 to 79 characters that changes from line to line.
 void LineText(int i, System::ShortString<>* s) {
@@ -44,7 +47,7 @@ double WriteLinesText(const std::string& host, std::uint32_t size) {
   static char buffer[1 << 16];
   System::TextFileRecord f;
   System::ShortString<> line;
-  auto t0 = std::chrono::steady_clock::now();
+  auto t0 = Now();
   OpenText(&f, host, buffer, size, true);
   for (int i = 0; i < kLines; ++i) {
     LineText(i, &line);
@@ -57,7 +60,7 @@ double WriteLinesText(const std::string& host, std::uint32_t size) {
 
 double WriteLinesStdio(const std::string& host) {
   System::ShortString<> line;
-  auto t0 = std::chrono::steady_clock::now();
+  auto t0 = Now();
   FILE* out = std::fopen(host.c_str(), "wb");
   for (int i = 0; i < kLines; ++i) {
     LineText(i, &line);
@@ -91,7 +94,7 @@ void BM_ReadLines(benchmark::State& state) {
   for (auto _ : state) {
     System::TextFileRecord f;
     System::ShortString<> line;
-    auto t0 = std::chrono::steady_clock::now();
+    auto t0 = Now();
     OpenText(&f, host, buffer, static_cast<std::uint32_t>(state.range(0)), false);
     while (!System::TextAtEnd(&f)) {
       System::TextReadShort(&f, line.Raw(), 255);
@@ -101,7 +104,7 @@ void BM_ReadLines(benchmark::State& state) {
     System::TextClose(&f);
     text += Seconds(t0);
 
-    t0 = std::chrono::steady_clock::now();
+    t0 = Now();
     FILE* in = std::fopen(host.c_str(), "rb");
     char l[300];
     while (std::fgets(l, sizeof l, in)) {
@@ -125,7 +128,7 @@ void BM_WriteNumbers(benchmark::State& state) {
   double text = 0, libc = 0;
   for (auto _ : state) {
     System::TextFileRecord f;
-    auto t0 = std::chrono::steady_clock::now();
+    auto t0 = Now();
     OpenText(&f, a, buffer, static_cast<std::uint32_t>(state.range(0)), true);
     for (int i = 0; i < kLines; ++i) {
       System::TextWriteInteger(&f, i * 7919 - 500000, 10);
@@ -135,7 +138,7 @@ void BM_WriteNumbers(benchmark::State& state) {
     System::TextClose(&f);
     text += Seconds(t0);
 
-    t0 = std::chrono::steady_clock::now();
+    t0 = Now();
     FILE* out = std::fopen(b.c_str(), "wb");
     for (int i = 0; i < kLines; ++i) std::fprintf(out, "%10d%14.4Lf\r\n", i * 7919 - 500000, i * 0.37L);
     std::fclose(out);
@@ -158,7 +161,7 @@ void BM_ReadNumbers(benchmark::State& state) {
   long double sumText = 0, sumStdio = 0;
   for (auto _ : state) {
     System::TextFileRecord f;
-    auto t0 = std::chrono::steady_clock::now();
+    auto t0 = Now();
     OpenText(&f, host, buffer, static_cast<std::uint32_t>(state.range(0)), false);
     for (int i = 0; i < kLines; ++i) {
       sumText += System::TextReadInteger(&f);
@@ -168,7 +171,7 @@ void BM_ReadNumbers(benchmark::State& state) {
     System::TextClose(&f);
     text += Seconds(t0);
 
-    t0 = std::chrono::steady_clock::now();
+    t0 = Now();
     FILE* in = std::fopen(host.c_str(), "rb");
     int n;
     long double x;

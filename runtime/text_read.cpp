@@ -15,6 +15,26 @@ constexpr char kLF = '\n';
 
 bool IsLineEnd(char c) { return c == kCR || c == kLF || c == kCtrlZ; }
 
+// Index of the first line end or Ctrl-Z among p[0..n), or n. All three
+// are below 0x1B, so eight bytes at a time are passed over while none of
+// them is that small.
+std::uint32_t FindLineEnd(const char* p, std::uint32_t n) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  std::uint32_t i = 0;
+  for (;;) {
+    while (i + 8 <= n) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if ((w - kOnes * 0x1B) & ~w & kHighs) break;  // some byte below 0x1B
+      i += 8;
+    }
+    if (i >= n) return n;
+    if (IsLineEnd(p[i])) return i;
+    ++i;
+  }
+}
+
 // The shared precondition: no pending error and the file open for input
 // (else 104).
 bool ReadyToRead(TextFileRecord* f) {
@@ -56,8 +76,7 @@ std::uint32_t ReadLine(TextFileRecord* f, char* out, std::uint32_t maximum) {
     const char* p = f->buffer + f->bufferPosition;
     std::uint32_t n = f->bufferEnd - f->bufferPosition;
     if (n > maximum - count) n = maximum - count;
-    std::uint32_t i = 0;
-    while (i < n && (static_cast<unsigned char>(p[i]) > kCtrlZ || !IsLineEnd(p[i]))) ++i;
+    std::uint32_t i = FindLineEnd(p, n);
     std::memcpy(out + count, p, i);
     count += i;
     f->bufferPosition += i;
@@ -140,8 +159,7 @@ void TextReadLineEnd(TextFileRecord* f) {
   while (Available(f)) {
     const char* p = f->buffer + f->bufferPosition;
     std::uint32_t n = f->bufferEnd - f->bufferPosition;
-    std::uint32_t i = 0;
-    while (i < n && (static_cast<unsigned char>(p[i]) > kCtrlZ || !IsLineEnd(p[i]))) ++i;
+    std::uint32_t i = FindLineEnd(p, n);
     f->bufferPosition += i;
     if (i == n) continue;
     char c = p[i];

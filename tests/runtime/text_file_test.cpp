@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -290,6 +291,44 @@ TEST_F(TextFiles, DiskFilesWaitForTheBufferDevicesGetEveryStatement) {
   TextClose(&f);
   close(reader);
   EXPECT_EQ(TakeIoError(), 0);
+}
+
+// Text on a terminal is UTF-8 outside and CP437 inside, also when a
+// character's bytes arrive in separate reads.
+TEST_F(TextFiles, TerminalsSpeakUtf8) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  std::string slave = ptsname(master);
+  int keep = open(slave.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(keep, 0);
+  termios raw{};
+  tcgetattr(keep, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(keep, TCSANOW, &raw);
+  std::string name = "C:" + slave;
+
+  TextAssignZ(&f, name.c_str());
+  ASSERT_EQ(TextOpenWrite(&f), 0);
+  TextWriteZ(&f, "\x84\xE1", 0);  // a-umlaut, sharp s
+  TextWriteLineEnd(&f);
+  char got[16] = {};
+  EXPECT_EQ(read(master, got, sizeof got), 6);
+  EXPECT_EQ(std::string(got, 6), "\xC3\xA4\xC3\x9F\r\n");
+  TextClose(&f);
+
+  ASSERT_EQ(write(master, "\xC3\xA4x\xE2\x82\xAC", 6), 6);  // the euro sign is not in CP437
+  TextAssignZ(&f, name.c_str());
+  TextSetBuffer(&f, buffer, 1);  // one byte per read
+  ASSERT_EQ(TextOpenRead(&f), 0);
+  EXPECT_EQ(TextReadChar(&f), '\x84');
+  EXPECT_EQ(TextReadChar(&f), 'x');
+  EXPECT_EQ(TextReadChar(&f), '?');
+  TextClose(&f);
+  EXPECT_EQ(TakeIoError(), 0);
+  close(keep);
+  close(master);
 }
 
 TEST_F(TextFiles, StandardHandlesSurviveClose) {
