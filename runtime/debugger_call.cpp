@@ -29,20 +29,25 @@ std::uint32_t DebuggerCallHandler(ExceptionReportRecord* report, ExceptionRegist
 using U = std::uint32_t;
 using R = std::uintptr_t;
 
+template <class F>
+F As(const void* code) {
+  return reinterpret_cast<F>(const_cast<void*>(code));
+}
+
 R CallWithArguments(const void* routine, std::uint32_t count, const U* a) {
   auto p = [&](std::uint32_t i) { return i < count ? a[i] : 0u; };
   switch (count) {
-    case 0: return reinterpret_cast<R (*)()>(routine)();
-    case 1: return reinterpret_cast<R (*)(U)>(routine)(p(0));
-    case 2: return reinterpret_cast<R (*)(U, U)>(routine)(p(0), p(1));
-    case 3: return reinterpret_cast<R (*)(U, U, U)>(routine)(p(0), p(1), p(2));
-    case 4: return reinterpret_cast<R (*)(U, U, U, U)>(routine)(p(0), p(1), p(2), p(3));
-    case 5: return reinterpret_cast<R (*)(U, U, U, U, U)>(routine)(p(0), p(1), p(2), p(3), p(4));
-    case 6: return reinterpret_cast<R (*)(U, U, U, U, U, U)>(routine)(p(0), p(1), p(2), p(3), p(4), p(5));
+    case 0: return As<R (*)()>(routine)();
+    case 1: return As<R (*)(U)>(routine)(p(0));
+    case 2: return As<R (*)(U, U)>(routine)(p(0), p(1));
+    case 3: return As<R (*)(U, U, U)>(routine)(p(0), p(1), p(2));
+    case 4: return As<R (*)(U, U, U, U)>(routine)(p(0), p(1), p(2), p(3));
+    case 5: return As<R (*)(U, U, U, U, U)>(routine)(p(0), p(1), p(2), p(3), p(4));
+    case 6: return As<R (*)(U, U, U, U, U, U)>(routine)(p(0), p(1), p(2), p(3), p(4), p(5));
     case 7:
-      return reinterpret_cast<R (*)(U, U, U, U, U, U, U)>(routine)(p(0), p(1), p(2), p(3), p(4), p(5), p(6));
+      return As<R (*)(U, U, U, U, U, U, U)>(routine)(p(0), p(1), p(2), p(3), p(4), p(5), p(6));
     default:
-      return reinterpret_cast<R (*)(U, U, U, U, U, U, U, U)>(routine)(p(0), p(1), p(2), p(3), p(4), p(5), p(6),
+      return As<R (*)(U, U, U, U, U, U, U, U)>(routine)(p(0), p(1), p(2), p(3), p(4), p(5), p(6),
                                                                         p(7));
   }
 }

@@ -26,11 +26,19 @@ namespace System {
 
 namespace detail {
 
-// The protected block runs in a call of its own so that a processor fault
-// inside it is inside the frame's `try` whichever compiler inlined what.
 template <class Block>
-[[gnu::noinline]] void RunProtected(Block& block) {
-  block();
+void CallBlock(void* block) {
+  (*static_cast<Block*>(block))();
+}
+
+// The protected block runs in a call through a pointer the compiler cannot
+// see through, so that a processor fault inside it is inside the frame's
+// `try` however the compiler inlined the block or concluded that the code
+// in it cannot throw (clang does that for code without calls).
+template <class Block>
+void RunProtected(Block& block) {
+  void (*volatile call)(void*) = &CallBlock<Block>;
+  call(&block);
 }
 
 template <class Block>

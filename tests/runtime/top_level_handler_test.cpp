@@ -34,7 +34,6 @@ void Err(const char* s) { std::fputs(s, stderr); }
   return r;
 }
 [[gnu::noinline]] void DivideX87(long double a, long double b) {
-  System::ResetCoprocessor();
   volatile long double x = a, y = b;
   volatile long double r = x / y;
   (void)r;
@@ -60,8 +59,16 @@ TEST(TopLevelDeathTest, ProcessorExceptionsWithoutHooksBecomeRuntimeErrors) {
   } cases[] = {
       {"access violation", [] { ReadThrough(nullptr); }, 216, "C0000005"},
       {"integer divide", [] { DivideInt(1, 0); }, 200, "C000009B"},
-      {"x87 zero divide", [] { DivideX87(1.0L, 0.0L); }, 200, "C0000095"},
-      {"x87 invalid", [] { DivideX87(0.0L, 0.0L); }, 207, "C0000097"},
+      {"x87 zero divide",
+       [] {
+         System::ResetCoprocessor();
+         DivideX87(1.0L, 0.0L);
+       }, 200, "C0000095"},
+      {"x87 invalid",
+       [] {
+         System::ResetCoprocessor();
+         DivideX87(0.0L, 0.0L);
+       }, 207, "C0000097"},
       {"stack overflow", [] { Recurse(0); }, 202, "80010001"},
       {"privileged instruction", Halt, 218, "C000009D"},
   };
