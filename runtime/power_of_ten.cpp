@@ -1,5 +1,7 @@
 #include "runtime/power_of_ten.h"
 
+#include "runtime/x87_instructions.h"
+
 namespace System {
 
 namespace {
@@ -12,12 +14,18 @@ constexpr long double kLargePowers[10] = {1e8L,   1e16L,  1e32L,   1e64L,   1e12
 
 }  // namespace
 
+// Each multiplication and division sits behind a barrier inside its own
+// branch: a compiler that evaluated x * 10^4096 speculatively (and then
+// discarded it) would leave an overflow flag that the parser reads as a
+// failure, or trap under a control word with overflow unmasked.
 long double ScaleByPowerOfTen(long double x, std::int32_t n) {
   if (n > 4096) {
+    X87::Barrier(x);
     x *= kLargePowers[9];
     n -= 4096;
   }
   if (n < -4096) {
+    X87::Barrier(x);
     x /= kLargePowers[9];
     n += 4096;
   }
@@ -32,7 +40,13 @@ long double ScaleByPowerOfTen(long double x, std::int32_t n) {
     for (int k = 0; bits != 0; ++k, bits >>= 1)
       if (bits & 1) p *= kLargePowers[k];
   }
-  return n >= 0 ? x * p : x / p;
+  X87::Barrier(x);
+  if (n >= 0) {
+    X87::Barrier(p);
+    return x * p;
+  }
+  X87::Barrier(p);
+  return x / p;
 }
 
 }  // namespace System
