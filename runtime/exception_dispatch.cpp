@@ -114,7 +114,15 @@ const void* BlockAddress(const ExceptionFrame* frame) {
                                const void* address) {
   ExceptionRegistration* chainAtHandler = Platform::ExceptionChainHead();
   report->flags |= Platform::EH_UNWINDING;
-  Platform::DosUnwindException(&frame->registration, report);
+  try {
+    Platform::DosUnwindException(&frame->registration, report);
+  } catch (...) {
+    // A finally block raised an exception that went past this frame's
+    // block, or the thread ended: this exception is dropped, and nobody
+    // else would release its object.
+    FreeObject(object);
+    throw;
+  }
   // The report lives in the raiser's stack frame, which the transfer leaves.
   frame->report = *report;
   RuntimeThreadVariables& tv = RuntimeThreadVars();

@@ -106,6 +106,7 @@ TEST_F(Dispatch, FinallyBlockRunsOnceOnEachPath) {
       },
       [&](TObject* e) { EXPECT_EQ(IdOf(e), 2); });
   EXPECT_EQ(runs, 3);
+  EXPECT_EQ(destroyed, 3) << "the exception the finally block superseded is released too";
 }
 
 struct DestructorProbe {
@@ -332,10 +333,12 @@ TEST_F(Dispatch, HandlersAnswerContinueSearchForTerminationExceptionsAndUnwinds)
   volatile int* q = p;
   *q = 1;
 }
+// The division is the processor's own (a C++ division by zero would be
+// caught by the undefined-behaviour sanitizer before the processor sees it).
 [[gnu::noinline]] int DivideInt(int a, int b) {
-  volatile int x = a, y = b;
-  volatile int r = x / y;
-  return r;
+  int q;
+  __asm__ __volatile__("cltd\n\tidivl %2" : "=a"(q) : "0"(a), "r"(b) : "rdx", "cc");
+  return q;
 }
 [[gnu::noinline]] long double DivideX87(long double a, long double b) {
   volatile long double x = a, y = b;

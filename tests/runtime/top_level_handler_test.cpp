@@ -28,10 +28,12 @@ void Err(const char* s) { std::fputs(s, stderr); }
   volatile int* q = p;
   return *q;
 }
+// The division is the processor's own (a C++ division by zero would be
+// caught by the undefined-behaviour sanitizer before the processor sees it).
 [[gnu::noinline]] int DivideInt(int a, int b) {
-  volatile int x = a, y = b;
-  volatile int r = x / y;
-  return r;
+  int q;
+  __asm__ __volatile__("cltd\n\tidivl %2" : "=a"(q) : "0"(a), "r"(b) : "rdx", "cc");
+  return q;
 }
 [[gnu::noinline]] void DivideX87(long double a, long double b) {
   volatile long double x = a, y = b;
