@@ -79,7 +79,7 @@ struct Cleanup {
 [[gnu::noinline]] void Level(int n) {
   Cleanup c;
   if (n == 0) ThrowFailure();
-  Level(n - 1);
+  if (n > 0) Level(n - 1);
 }
 void ThroughThreeFinally_theirs(benchmark::State& state) {
   for (auto _ : state) {

@@ -64,10 +64,11 @@ struct ExceptionFrame {
   FinallyBlock finallyBlock = nullptr;
   void* blockContext = nullptr;
   const SelectorTable* selectors = nullptr;
-  // Filled when control enters the frame's block.
+  // Filled when control enters the frame's block (left uninitialised
+  // until then: linking a frame is on every protected block's path).
   const SelectorEntry* selected = nullptr;
-  Platform::ExceptionReportRecord report{};
-  ActiveExceptionEntry active{};
+  Platform::ExceptionReportRecord report;
+  ActiveExceptionEntry active;
 };
 
 // Carries control to the block of `Target()`. Thrown only by the handlers
