@@ -71,6 +71,19 @@ TEST(TopLevelDeathTest, ProcessorExceptionsWithoutHooksBecomeRuntimeErrors) {
          System::ResetCoprocessor();
          DivideX87(0.0L, 0.0L);
        }, 207, "C0000097"},
+      {"x87 stack overflow",
+       [] {
+         System::ResetCoprocessor();
+         __asm__ __volatile__("fld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\tfwait");
+       },
+       207, "C0000099"},
+      {"x87 denormal operand",
+       [] {
+         System::ResetCoprocessor();
+         System::SetControlWord(0x1330);  // denormal operands unmasked as well
+         DivideX87(0x1p-16440L, 1.0L);
+       },
+       209, "C0000094"},
       {"stack overflow", [] { Recurse(0); }, 202, "80010001"},
       {"privileged instruction", Halt, 218, "C000009D"},
   };
