@@ -13,6 +13,12 @@
 // frames (and a thread's end) pass through: the frame is unlinked on the
 // way, and a finally block runs for a C++ exception but not for a thread's
 // end.
+//
+// A processor fault unwinds the function it happens in like a throw. With
+// g++ (-fnon-call-exceptions) destructors of that function's locals run;
+// clang only supports unwinding out of such a function, so under clang a
+// faulting instruction belongs in a function without locals that need
+// destructors.
 #pragma once
 #include <cxxabi.h>
 

@@ -168,6 +168,16 @@ TEST(TopLevelDeathTest, FaultWithoutAnyFrameGetsTheDefaultActionAfterTheEndCallb
       testing::KilledBySignal(SIGSEGV), "^E$");
 }
 
+TEST(TopLevelDeathTest, RaiseWithoutAnyFrameEndsTheProcessWithANotice) {
+  EXPECT_EXIT(
+      {
+        P::AddProcessEndCallback(EndCallback);
+        P::SetExceptionChainHead(P::kEndOfChain);
+        System::RaiseObjectAt(Make(&EBaseClass), reinterpret_cast<const void*>(0x5678));
+      },
+      testing::ExitedWithCode(255), "^Exception 0EEDFACE at 00005678 not handled TID=1\\.\r\nE$");
+}
+
 // ---- the SystemExceptionHook chain ----
 
 std::string hookJournal;
