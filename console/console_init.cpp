@@ -29,7 +29,7 @@ std::uint32_t BreakFilter(P::ExceptionReportRecord* report, P::ExceptionRegistra
 // report, or the report lands on the console's screen and vanishes with it.
 void ReleaseScreenAtExit() { Screen().ReleaseDevice(); }
 
-// Spin iterations per tenth of a timer interval, measured over one tick of
+// Spin iterations per tenth of a timer interval, measured over ticks of
 // the millisecond counter. The waits are bounded, so a clock that does not
 // move (a test clock) cannot hang the start.
 void CalibrateDelayLoop() {
@@ -44,9 +44,16 @@ void CalibrateDelayLoop() {
     DelayLoopCount = 1;
     return;
   }
-  t = P::QueryMsCount();
+  // The most iterations seen in one of a few ticks: a tick in which the
+  // thread lost the processor counts too few, and a short count would make
+  // short delays end early.
   std::uint32_t iterations = 0;
-  while (P::QueryMsCount() == t && iterations < kMaxSpin) ++iterations;
+  for (int tick = 0; tick < 5; ++tick) {
+    t = P::QueryMsCount();
+    std::uint32_t n = 0;
+    while (P::QueryMsCount() == t && n < kMaxSpin) ++n;
+    if (n > iterations) iterations = n;
+  }
   DelayLoopCount = iterations / interval * 10;
   if (DelayLoopCount < 1) DelayLoopCount = 1;
 }

@@ -12,10 +12,13 @@ void WaitMilliseconds(std::uint32_t ms) {
     P::DosSleep(ms);
     return;
   }
-  // Short delays spin on the millisecond counter, at most ms steps of
-  // about a millisecond each (DelayLoopCount iterations).
+  // Short delays spin on the millisecond counter in steps that end at its
+  // next tick or after DelayLoopCount iterations (about a millisecond). The
+  // spin rate changes with the load on a shared core, so a step can end
+  // early: the wait goes on until ms have passed, with at most 4 x ms steps
+  // so that a counter that does not move still ends it.
   const std::uint32_t start = P::QueryMsCount();
-  for (std::uint32_t step = 0; step < ms; ++step) {
+  for (std::uint32_t step = 0; step < 4 * ms; ++step) {
     const std::uint32_t before = P::QueryMsCount();
     for (std::uint32_t spin = 0; spin <= DelayLoopCount; ++spin) {
       if (P::QueryMsCount() != before) break;

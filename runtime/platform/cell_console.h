@@ -157,6 +157,11 @@ class CellConsole {
   void ResizeCells(std::uint16_t columns, std::uint16_t rows);
   // Rows touched since the last call (inclusive range; first > last = none).
   void TakeDirtyRows(std::uint16_t* first, std::uint16_t* last);
+  // Called after a scroll of rows [top, bottom] by `lines` (already clipped
+  // to the screen), so a back end can let the device scroll too.
+  virtual void Scrolled(std::uint16_t top, std::uint16_t bottom, std::uint16_t lines, bool up, bool fullWidth) {
+    (void)top, (void)bottom, (void)lines, (void)up, (void)fullWidth;
+  }
   bool CursorChanged() const { return cursorChanged_; }
   void ClearCursorChanged() { cursorChanged_ = false; }
   VideoModeInfo mode_;

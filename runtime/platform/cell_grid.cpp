@@ -117,6 +117,7 @@ void CellConsole::ScrollRows(std::uint16_t left, std::uint16_t top, std::uint16_
     for (int r = top; r < top + shift; ++r) std::fill_n(rowAt(r), width, fill);
   }
   MarkDirty(top, bottom);
+  Scrolled(top, bottom, static_cast<std::uint16_t>(shift), up, left == 0 && right == columns_ - 1);
 }
 
 void CellConsole::ScrollUp(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,

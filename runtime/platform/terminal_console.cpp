@@ -92,13 +92,16 @@ void TerminalConsole::Begin() {
   entered_ = true;
 }
 
-void TerminalConsole::HandleSignals() {
+bool TerminalConsole::HandleSignals() {
+  bool redraw = false;
   if (TakeTerminalResize()) {
     std::uint16_t columns = Columns(), rows = Rows();
     if (QuerySize(&columns, &rows)) ResizeCells(columns, rows);
-    renderer_.Invalidate();
+    redraw = true;
   }
-  if (TakeTerminalRedraw()) renderer_.Invalidate();
+  if (TakeTerminalRedraw()) redraw = true;
+  if (redraw) renderer_.Invalidate();
+  return redraw;
 }
 
 void TerminalConsole::WriteOut(const std::string& bytes) {
@@ -117,13 +120,14 @@ void TerminalConsole::WriteOut(const std::string& bytes) {
 }
 
 void TerminalConsole::Flush() {
-  HandleSignals();
+  const bool redraw = HandleSignals();
   std::uint16_t first, last;
   TakeDirtyRows(&first, &last);
-  const bool cursor = CursorChanged();
+  const bool cursor = CursorChanged() || redraw;
   ClearCursorChanged();
   if (released_) {
     pendingBells_ = 0;
+    scrolls_.clear();
     return;
   }
   if (first > last && !cursor && !pendingBells_ && entered_) return;
@@ -132,13 +136,22 @@ void TerminalConsole::Flush() {
     if (first > last && !cursor && !pendingBells_) return;
     Begin();
   }
-  out_.clear();
+  out_.swap(scrolls_);
+  scrolls_.clear();
   std::uint16_t column, row;
   GetCursor(&column, &row);
   renderer_.Render(Cells().data(), Columns(), Rows(), first, last, column, row, GetCursorShape(), &out_);
   // The tone itself: BEL is the one control byte sent on purpose.
   for (; pendingBells_; --pendingBells_) out_.push_back('\a');
   WriteOut(out_);
+}
+
+void TerminalConsole::Scrolled(std::uint16_t top, std::uint16_t bottom, std::uint16_t lines, bool up,
+                               bool fullWidth) {
+  // Whole lines moving up (output running off the bottom of a full-width
+  // window) are moved by the terminal itself, so only the new line is drawn.
+  if (!up || !fullWidth || !entered_ || released_ || lines > bottom - top) return;
+  renderer_.ScrollUp(top, bottom, lines, &scrolls_);
 }
 
 void TerminalConsole::ReleaseDevice() {

@@ -36,9 +36,13 @@ class TerminalConsole final : public CellConsole {
 
   std::uint64_t BytesWritten() const { return bytesWritten_; }
 
+ protected:
+  void Scrolled(std::uint16_t top, std::uint16_t bottom, std::uint16_t lines, bool up, bool fullWidth) override;
+
  private:
   void Begin();
-  void HandleSignals();
+  // Takes the flags the signal handlers set; true when all must be drawn.
+  bool HandleSignals();
   bool QuerySize(std::uint16_t* columns, std::uint16_t* rows) const;
   // Waits up to timeoutMs (-1 = no limit) for input, reads and decodes it.
   void Pump(int timeoutMs);
@@ -57,6 +61,7 @@ class TerminalConsole final : public CellConsole {
   KeyDecoder decoder_;
   std::deque<MouseReport> mouse_;
   std::string out_;
+  std::string scrolls_;  // terminal scrolls waiting for the next flush
   std::uint64_t bytesWritten_ = 0;
 };
 

@@ -100,15 +100,24 @@ void ScreenRenderer::Invalidate() {
   shapeKnown_ = false;
 }
 
-void ScreenRenderer::NoteScrolledUp(std::uint16_t top, std::uint16_t bottom, std::uint16_t lines) {
-  if (clear_ || bottom >= rows_ || top > bottom) return;
+bool ScreenRenderer::ScrollUp(std::uint16_t top, std::uint16_t bottom, std::uint16_t lines, std::string* out) {
+  if (clear_ || bottom >= rows_ || top > bottom || lines == 0) return false;
   const int height = bottom - top + 1;
   const int shift = std::min<int>(lines, height);
+  // Scroll region, scroll up, whole screen again (which homes the cursor).
+  out->append("\x1b[");
+  AppendNumber(out, top + 1u);
+  out->push_back(';');
+  AppendNumber(out, bottom + 1u);
+  out->append("r\x1b[");
+  AppendNumber(out, static_cast<unsigned>(shift));
+  out->append("S\x1b[r");
   auto row = [&](int r) { return shown_.begin() + r * columns_; };
   for (int r = top; r + shift <= bottom; ++r) std::copy_n(row(r + shift), columns_, row(r));
   for (int r = bottom - shift + 1; r <= bottom; ++r) std::fill_n(row(r), columns_, kUnknown);
   column_ = row_ = -1;
   attribute_ = -1;
+  return true;
 }
 
 void ScreenRenderer::Render(const Cell* cells, std::uint16_t columns, std::uint16_t rows, std::uint16_t firstRow,

@@ -26,9 +26,11 @@ class ScreenRenderer {
   ColorRendering Colors() const { return colors_; }
   // Forgets what the terminal shows: the next Render clears and redraws.
   void Invalidate();
-  // The terminal scrolled rows [top, bottom] of the full width up by
-  // `lines` itself; the rows it freed are unknown.
-  void NoteScrolledUp(std::uint16_t top, std::uint16_t bottom, std::uint16_t lines);
+  // Appends the sequence that makes the terminal scroll rows [top, bottom]
+  // of the full width up by `lines` itself, and notes what it then shows
+  // (the rows it freed are unknown). False (nothing appended) when the
+  // next Render redraws everything anyway.
+  bool ScrollUp(std::uint16_t top, std::uint16_t bottom, std::uint16_t lines, std::string* out);
 
   // Appends to `out` what makes the terminal show `cells` (columns x rows,
   // row-major) where rows [firstRow, lastRow] may have changed, then the

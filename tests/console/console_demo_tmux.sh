@@ -76,4 +76,26 @@ kill -TERM "$pid"
 wait_for "EXIT=143"
 after="$(tm capture-pane -p -t d)"
 grep -q -- " icanon" <<<"$after" || fail "terminal left raw after SIGTERM"
+# --- Ctrl-Z under a job-control shell: the shell's screen comes back, and
+# after fg the console draws itself again and goes on reading keys ---
+tm kill-server 2>/dev/null
+run=$((run + 1))
+sock="tavril-console-$$-$run"
+tm new-session -d -s d -x 80 -y 25 "env TERM=screen-256color PS1='prompt> ' bash --norc --noprofile -i" \
+  || fail "tmux did not start"
+tm set-option -g escape-time 0 >/dev/null
+wait_for "prompt>"
+tm send-keys -t d "\"$demo\"" Enter
+wait_for "TAVRIL32 console demo"
+tm send-keys -t d C-z
+wait_for "Stopped"
+tm capture-pane -p -t d | grep -qF "TAVRIL32 console demo" && fail "still on the console's screen after Ctrl-Z"
+tm send-keys -t d "stty -a | grep -o ' icanon'; fg" Enter
+wait_for "TAVRIL32 console demo"
+tm send-keys -t d q
+wait_for "'q'  (0x71)"
+tm send-keys -t d Enter Enter x
+sleep 0.5
+tm send-keys -t d 'echo DONE-$?' Enter
+wait_for "DONE-0"
 echo "PASS"

@@ -151,6 +151,38 @@ TEST_F(TerminalConsoleTest, OutputReproducesTheCells) {
   EXPECT_EQ(P::CellChar(console.At(0, 0)), 'z');
 }
 
+TEST_F(TerminalConsoleTest, FullWidthScrollingLetsTheTerminalScroll) {
+  P::TerminalConsole console(pty.Slave(), false);
+  TestSupport::VtScreen vt(40, 12);
+  for (int r = 0; r < 12; ++r) {
+    const std::string line = "line " + std::to_string(r) + std::string(30, static_cast<char>('a' + r));
+    console.WriteChars(0, static_cast<std::uint16_t>(r), line.data(), line.size(), static_cast<unsigned char>(0x10 + r));
+  }
+  console.Flush();
+  vt.Feed(pty.Take());
+  // Three lines run off the top: three terminal scrolls, and only the new
+  // bottom lines are drawn.
+  const std::uint64_t written = console.BytesWritten();
+  for (int k = 0; k < 3; ++k) {
+    console.ScrollUp(0, 0, 39, 11, 1, P::MakeCell(' ', 0x07));
+    console.WriteChars(0, 11, "new", 3, 0x1E);
+  }
+  console.Flush();
+  // Drawn from the cells, the 12 shifted rows would cost more than 500.
+  EXPECT_LT(console.BytesWritten() - written, 300u);
+  vt.Feed(pty.Take());
+  EXPECT_EQ(vt.Scrolls(), 3);
+  ExpectSameCells(console, vt);
+  // A scroll inside a narrower rectangle is drawn from the cells.
+  console.ScrollUp(5, 2, 20, 6, 1, P::MakeCell('-', 0x4F));
+  console.Flush();
+  vt.Feed(pty.Take());
+  EXPECT_EQ(vt.Scrolls(), 3);
+  EXPECT_EQ(vt.Unknown(), 0);
+  ExpectSameCells(console, vt);
+  console.ReleaseDevice();
+}
+
 TEST_F(TerminalConsoleTest, KeysFromTheTerminal) {
   P::TerminalConsole console(pty.Slave(), false);
   P::KeyStroke k;

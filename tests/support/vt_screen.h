@@ -17,7 +17,7 @@ namespace TestSupport {
 
 class VtScreen {
  public:
-  VtScreen(int columns, int rows) : columns_(columns), rows_(rows), cells_(columns * rows, Blank()) {
+  VtScreen(int columns, int rows) : columns_(columns), rows_(rows), cells_(columns * rows, Blank()), bottom_(rows - 1) {
     for (int c = 0; c < 256; ++c) {
       glyphs_[System::Platform::Cp437GlyphToUnicode(static_cast<unsigned char>(c))] = static_cast<unsigned char>(c);
     }
@@ -37,6 +37,7 @@ class VtScreen {
     return it != modes_.end() && it->second;
   }
   int Bells() const { return bells_; }
+  int Scrolls() const { return scrolls_; }
   // Raw control bytes other than ESC and BEL, and sequences it does not know.
   int Unknown() const { return unknown_; }
   std::string RowText(int row) const {
@@ -146,6 +147,22 @@ class VtScreen {
       case 'q':
         cursorStyle_ = n[0];
         break;
+      case 'r':  // scroll region; the cursor goes home
+        top_ = (n[0] ? n[0] : 1) - 1;
+        bottom_ = (n.size() > 1 && n[1] ? n[1] : rows_) - 1;
+        row_ = column_ = 0;
+        break;
+      case 'S':  // scroll the region up, new lines in the current background
+        for (int k = 0; k < (n[0] ? n[0] : 1); ++k) {
+          for (int r = top_; r < bottom_; ++r) {
+            for (int c = 0; c < columns_; ++c) cells_[r * columns_ + c] = cells_[(r + 1) * columns_ + c];
+          }
+          for (int c = 0; c < columns_; ++c) {
+            cells_[bottom_ * columns_ + c] = System::Platform::MakeCell(' ', static_cast<unsigned char>(attribute_ & 0xF0));
+          }
+        }
+        ++scrolls_;
+        break;
       case 'm':
         for (int v : n) {
           if (v == 0) attribute_ = 0x07;
@@ -172,7 +189,8 @@ class VtScreen {
   std::string csi_;
   std::uint32_t utf8_ = 0;
   int utf8Need_ = 0;
-  int bells_ = 0, unknown_ = 0;
+  int bells_ = 0, unknown_ = 0, scrolls_ = 0;
+  int top_ = 0, bottom_ = 1 << 30;
 };
 
 }  // namespace TestSupport
