@@ -230,9 +230,13 @@ TEST(Threads, FailedStartReturnsTheCodeAndLeavesNoHeapBlock) {
   };
   std::uint64_t before = freeBytes();
   std::size_t chunks = System::HeapChunkCount();
+  std::uint8_t started = System::ThreadsStarted;
+  System::ThreadsStarted = 0;
   std::uint32_t id = 12345;
   EXPECT_EQ(System::StartThread(0, 0, MarkRan, nullptr, 4, &id), P::ERROR_INVALID_PARAMETER);
   EXPECT_EQ(id, 12345u);
+  EXPECT_EQ(System::ThreadsStarted, 0) << "only a successful start sets it";
+  System::ThreadsStarted = started;
   EXPECT_EQ(freeBytes(), before);
   EXPECT_EQ(System::HeapChunkCount(), chunks);
   EXPECT_EQ(System::CheckHeapInvariants(), nullptr);
