@@ -67,7 +67,7 @@ std::uint32_t ProbeThread(void* raw) {
   return 0;
 }
 
-TEST(Threads, StartedThreadKnowsItsIdAndGetsTheRuntimeSetUp) {
+TEST(RuntimeThreads, StartedThreadKnowsItsIdAndGetsTheRuntimeSetUp) {
   EXPECT_EQ(System::CurrentThreadId(), 1u);
   std::uint32_t id = 0;
   Probe p{&id};
@@ -86,7 +86,7 @@ std::uint32_t Blocker(void*) {
   return 0;
 }
 
-TEST(Threads, NewHighestIdStartsZeroedWithOpenMode42AndAReusedSlotIsClearedOfRuntimeState) {
+TEST(RuntimeThreads, NewHighestIdStartsZeroedWithOpenMode42AndAReusedSlotIsClearedOfRuntimeState) {
   // Hold IDs until the next thread gets one above every slot made so far.
   releaseBlockers = false;
   std::vector<std::uint32_t> blockers;
@@ -138,7 +138,7 @@ std::uint32_t Count(void*) {
   return 0;
 }
 
-TEST(Threads, PauseAndContinue) {
+TEST(RuntimeThreads, PauseAndContinue) {
   stopCounting = false;
   counter = 0;
   std::uint32_t id = 0;
@@ -164,7 +164,7 @@ std::uint32_t MarkRan(void*) {
   return 0;
 }
 
-TEST(Threads, CreatedSuspendedRunsOnlyWhenContinued) {
+TEST(RuntimeThreads, CreatedSuspendedRunsOnlyWhenContinued) {
   ran = false;
   std::uint32_t id = 0;
   ASSERT_EQ(System::StartThread(0, 0, MarkRan, nullptr, System::ThreadStartSuspended, &id), 0u);
@@ -183,7 +183,7 @@ std::uint32_t Sleeper(void*) {
   }
 }
 
-TEST(Threads, AbortEndsAThreadAtItsNextWait) {
+TEST(RuntimeThreads, AbortEndsAThreadAtItsNextWait) {
   std::uint32_t id = 0;
   ASSERT_EQ(System::StartThread(0, 0, Sleeper, nullptr, 0, &id), 0u);
   std::this_thread::sleep_for(10ms);
@@ -211,7 +211,7 @@ std::uint32_t Finisher(void* raw) {
   return 0;
 }
 
-TEST(Threads, FinishThreadEndsAtOnceWithoutFinallyBlocks) {
+TEST(RuntimeThreads, FinishThreadEndsAtOnceWithoutFinallyBlocks) {
   FinishProbe p;
   std::uint32_t id = 0;
   ASSERT_EQ(System::StartThread(0, 0, Finisher, &p, 0, &id), 0u);
@@ -220,7 +220,7 @@ TEST(Threads, FinishThreadEndsAtOnceWithoutFinallyBlocks) {
   EXPECT_FALSE(p.finallyRan);
 }
 
-TEST(Threads, FailedStartReturnsTheCodeAndLeavesNoHeapBlock) {
+TEST(RuntimeThreads, FailedStartReturnsTheCodeAndLeavesNoHeapBlock) {
   System::ReleaseMemory(System::AllocateMemory(16), 16);  // the heap's first chunk exists
   auto freeBytes = [] {
     std::uint64_t sum = 0;
@@ -252,7 +252,7 @@ volatile int depthReached = 0;
 }
 std::uint32_t DeepThread(void*) { return static_cast<std::uint32_t>(UseStack(150)); }
 
-TEST(Threads, SmallStackRequestsAreRaisedToAFloor) {
+TEST(RuntimeThreads, SmallStackRequestsAreRaisedToAFloor) {
   std::uint32_t id = 0;
   ASSERT_EQ(System::StartThread(0, 4096, DeepThread, nullptr, 0, &id), 0u);
   Wait(id);
@@ -271,7 +271,7 @@ std::uint32_t FaultAndCatch(void* raw) {
   return 0;
 }
 
-TEST(Threads, ProcessorExceptionsAreDispatchedOnTheFaultingThread) {
+TEST(RuntimeThreads, ProcessorExceptionsAreDispatchedOnTheFaultingThread) {
   OsExceptionHooks hooks;
   std::uint32_t caught = 0;
   std::uint32_t id = 0;
@@ -303,7 +303,7 @@ void MakeThreadSlotsInThisProcess() {
   for (std::uint32_t id : ids) Wait(id);
 }
 
-TEST(ThreadsDeathTest, UnhandledOnASecondaryThreadEndsTheProcess) {
+TEST(RuntimeThreadsDeathTest, UnhandledOnASecondaryThreadEndsTheProcess) {
   MakeThreadSlotsInThisProcess();
   auto run = [](System::ThreadFunction fn) {
     std::uint32_t id = 0;
