@@ -2,6 +2,10 @@
 // buffer in place and call the transfer routine only when it runs dry.
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "runtime/exports.h"
 #include "runtime/integer_text.h"
 #include "runtime/real_parse.h"
@@ -16,19 +20,32 @@ constexpr char kLF = '\n';
 bool IsLineEnd(char c) { return c == kCR || c == kLF || c == kCtrlZ; }
 
 // Index of the first line end or Ctrl-Z among p[0..n), or n. All three
-// are below 0x1B, so eight bytes at a time are passed over while none of
-// them is that small.
+// are below 0x1B, so whole blocks of bytes are passed over while none of
+// them is that small: sixteen at a time with SSE2, else eight.
 std::uint32_t FindLineEnd(const char* p, std::uint32_t n) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
   std::uint32_t i = 0;
   for (;;) {
+#if defined(__SSE2__)
+    const __m128i limit = _mm_set1_epi8(kCtrlZ);
+    while (i + 16 <= n) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      int low = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, limit), v));
+      if (low) {
+        i += static_cast<std::uint32_t>(__builtin_ctz(static_cast<unsigned>(low)));
+        break;
+      }
+      i += 16;
+    }
+#else
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
     while (i + 8 <= n) {
       std::uint64_t w;
       std::memcpy(&w, p + i, 8);
       if ((w - kOnes * 0x1B) & ~w & kHighs) break;  // some byte below 0x1B
       i += 8;
     }
+#endif
     if (i >= n) return n;
     if (IsLineEnd(p[i])) return i;
     ++i;

@@ -106,6 +106,24 @@ TEST_F(TextFiles, LineEndsOfEitherConventionReadAlike) {
   TextClose(&f);
 }
 
+// The scan for the line end passes over every other byte, in blocks and
+// one by one: tabs and other control bytes, 0x1B, bytes above 0x7F.
+TEST_F(TextFiles, LineEndsFoundAtEveryOffset) {
+  const std::string filler = "ab\tc\x1B\xFF\x80" "d\x01" "efghijklmnopqrstuvwxyz0123456789ABCDEFG";
+  for (std::size_t at = 0; at < 40; ++at) {
+    for (char end : {'\r', '\n', '\x1A'}) {
+      std::string line = filler.substr(0, at);
+      OpenRead("scan.txt", line + end + "rest", 4096);
+      char z[64];
+      TextReadZ(&f, z, 63);
+      EXPECT_EQ(std::string(z), line) << at;
+      EXPECT_EQ(TextReadChar(&f), end) << at;
+      TextClose(&f);
+    }
+  }
+  EXPECT_EQ(TakeIoError(), 0);
+}
+
 TEST_F(TextFiles, CtrlZEndsTheData) {
   OpenRead("z.txt", "ab\x1Axyz\r\n");
   EXPECT_FALSE(TextAtEnd(&f));
