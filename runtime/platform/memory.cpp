@@ -1,6 +1,7 @@
 #include "runtime/platform/memory.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/sysinfo.h>
@@ -40,9 +41,35 @@ struct MemoryState {
   pid_t namesOwner = 0;  // a forked child must not remove its parent's names
 };
 
+void GivePrivateCopiesToChild();
+
 MemoryState& State() {
-  static MemoryState* state = new MemoryState;  // lives as long as the process
+  static MemoryState* state = [] {
+    auto* s = new MemoryState;  // lives as long as the process
+    pthread_atfork(nullptr, nullptr, GivePrivateCopiesToChild);
+    return s;
+  }();
   return *state;
+}
+
+// A forked child must not share the named regions with its parent: a
+// program on this system never shares memory with another process by
+// inheritance, and a child that grows its module table would otherwise
+// change the parent's. Each shared region becomes a private copy at the same
+// address. Runs in the child right after fork, where only this thread exists.
+void GivePrivateCopiesToChild() {
+  MemoryState& s = State();
+  for (auto& [base, region] : s.regions) {
+    if (!region.shared) continue;
+    void* copy = mmap(nullptr, region.size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (copy == MAP_FAILED) continue;
+    std::memcpy(copy, base, region.size);
+    // Move the copy over the shared mapping in one step.
+    if (mremap(copy, region.size, region.size, MREMAP_MAYMOVE | MREMAP_FIXED, base) == MAP_FAILED) {
+      munmap(copy, region.size);
+    }
+  }
+  s.createdNames.clear();
 }
 
 int Protection(std::uint32_t flags) {

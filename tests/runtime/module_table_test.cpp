@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -113,6 +114,35 @@ TEST(ModuleTable, UnloadFreesTheRecordButKeepsItsRoom) {
   System::LibraryEntry(&moduleB.descriptor, 1);
   EXPECT_EQ(System::ProcessModuleTable()->perThreadSize, size);
   EXPECT_EQ(System::ThreadVariableAddress(&moduleB.vars[0]), &moduleB.vars[0]);
+}
+
+}  // namespace
+
+namespace {
+
+std::uint32_t GrowSlots(void*) {
+  System::EnsureThreadSlots(System::ProcessModuleTable()->perThreadSize);
+  return 0;
+}
+
+[[noreturn]] void GrowInChild() {
+  std::uint32_t tids[6];
+  for (auto& t : tids) P::DosCreateThread(&t, GrowSlots, nullptr, 0, 0);
+  for (auto& t : tids) P::DosWaitThread(&t, P::DCWW_WAIT);
+  std::_Exit(System::ProcessModuleTable()->slotCount >= 2 ? 5 : 6);
+}
+
+// A forked child works on its own copy of the module table: what it changes
+// must not reach the parent, and its end must not remove the parent's block.
+TEST(ModuleTableDeathTest, ForkedChildGetsItsOwnCopy) {
+  System::ModuleTableHeader before = *System::ProcessModuleTable();
+  EXPECT_EXIT(GrowInChild(), testing::ExitedWithCode(5), "");
+  EXPECT_EQ(System::ProcessModuleTable()->area, before.area);
+  EXPECT_EQ(System::ProcessModuleTable()->slotCount, before.slotCount);
+  std::string name = "\\SHAREMEM\\QL" + std::to_string(P::CurrentProcessId());
+  void* found = nullptr;
+  EXPECT_EQ(P::DosGetNamedSharedMem(&found, name.c_str(), P::PAG_READ), 0u);
+  if (found) P::DosFreeMem(found);
 }
 
 }  // namespace

@@ -188,8 +188,10 @@ TEST(Threads, CreateAndWait) {
   std::uint32_t tid = 0;
   ASSERT_EQ(P::DosCreateThread(&tid, ReturnsSeven, nullptr, 0, 0), 0u);
   EXPECT_GT(tid, 1u);
+  // The thread may already have ended: then its ID is unknown again.
   std::uint32_t wait = tid;
-  EXPECT_EQ(P::DosWaitThread(&wait, P::DCWW_WAIT), 0u);
+  P::ApiRet first = P::DosWaitThread(&wait, P::DCWW_WAIT);
+  EXPECT_TRUE(first == 0u || first == P::ERROR_INVALID_THREADID) << first;
   wait = tid;
   EXPECT_EQ(P::DosWaitThread(&wait, P::DCWW_WAIT), P::ERROR_INVALID_THREADID);
   EXPECT_NE(P::CurrentThreadInfo()->stackBase, nullptr);

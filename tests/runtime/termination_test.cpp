@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "runtime/exit_procedures.h"
@@ -53,10 +54,12 @@ TEST_F(ReportState, ReportTextByteForByte) {
 // A module with a line table; its "code" is a static array so that its
 // addresses are real and above every other module's base.
 alignas(16) unsigned char fakeCode[4096];
-std::vector<unsigned char> fakeLines;
+// The line table sits next to the descriptor: it is reached by a 32-bit
+// offset from it.
 struct FakeModuleData {
   System::ModuleDescriptor descriptor;
   unsigned char tv[8];
+  unsigned char lines[256];
 };
 FakeModuleData fakeModule;
 
@@ -73,17 +76,19 @@ void RegisterFakeModule() {
   // Running values carry across files: lines only grow.
   EXPECT_TRUE(b.AddPosition(40, 0x300));
   EXPECT_TRUE(b.AddPosition(41, 0x340));
-  fakeLines = b.Finish();
+  std::vector<unsigned char> table = b.Finish();
+  ASSERT_LE(table.size(), sizeof fakeModule.lines);
+  std::memcpy(fakeModule.lines, table.data(), table.size());
   fakeModule.descriptor.templateStart = fakeModule.tv;
   fakeModule.descriptor.templateEnd = fakeModule.tv + sizeof fakeModule.tv;
   fakeModule.descriptor.codeBase = fakeCode;
   fakeModule.descriptor.lineTableOffset = static_cast<std::int32_t>(
-      reinterpret_cast<const unsigned char*>(fakeLines.data()) -
+      fakeModule.lines -
       reinterpret_cast<const unsigned char*>(&fakeModule.descriptor.lineTableOffset));
   // The offset is 32-bit: the table must be close enough to the descriptor.
   ASSERT_EQ(reinterpret_cast<const unsigned char*>(&fakeModule.descriptor.lineTableOffset) +
                 fakeModule.descriptor.lineTableOffset,
-            fakeLines.data());
+            fakeModule.lines);
   System::LibraryEntry(&fakeModule.descriptor, 0);
 }
 
