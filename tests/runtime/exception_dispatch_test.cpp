@@ -325,6 +325,10 @@ TEST_F(Dispatch, HandlersAnswerContinueSearchForTerminationExceptionsAndUnwinds)
 
 // ---- processor exceptions with the conversion hooks installed ----
 
+// An address no page is mapped at; not nil, so that the undefined-
+// behaviour sanitizer lets the processor report the fault.
+int* volatile kUnmapped = reinterpret_cast<int*>(8);
+
 [[gnu::noinline]] int ReadThrough(int* p) {
   volatile int* q = p;
   return *q;
@@ -354,7 +358,7 @@ TEST_F(Dispatch, ProcessorExceptionsReachExceptBlocksAsObjectsRepeatedly) {
     void (*fault)();
     std::uint32_t number;
   } cases[] = {
-      {"read nil", [] { ReadThrough(nullptr); }, P::XCPT_ACCESS_VIOLATION},
+      {"read near nil", [] { ReadThrough(kUnmapped); }, P::XCPT_ACCESS_VIOLATION},
       {"write nil", [] { WriteThrough(reinterpret_cast<int*>(16)); }, P::XCPT_ACCESS_VIOLATION},
       {"integer divide", [] { DivideInt(1, 0); }, P::XCPT_INTEGER_DIVIDE_BY_ZERO},
       {"x87 zero divide",
@@ -407,7 +411,7 @@ TEST_F(Dispatch, AccessViolationReportCarriesAccessKindAndAddress) {
 TEST_F(Dispatch, ClassSelectedHandlerChoosesByTheClassHookForOsExceptions) {
   OsExceptionHooks hooks;
   std::string taken;
-  TryOn([&] { ReadThrough(nullptr); }, On(&EOtherClass, [&](TObject*) { taken = "other"; }),
+  TryOn([&] { ReadThrough(kUnmapped); }, On(&EOtherClass, [&](TObject*) { taken = "other"; }),
         On(&EBaseClass, [&](TObject* e) { taken = OsNumber(e) == P::XCPT_ACCESS_VIOLATION ? "base" : "?"; }));
   EXPECT_EQ(taken, "base");
   EXPECT_EQ(destroyed, 1);

@@ -259,6 +259,10 @@ TEST(RuntimeThreads, SmallStackRequestsAreRaisedToAFloor) {
   EXPECT_EQ(depthReached, 0);
 }
 
+// An address no page is mapped at; not nil, so that the undefined-
+// behaviour sanitizer lets the processor report the fault.
+int* volatile kUnmapped = reinterpret_cast<int*>(8);
+
 [[gnu::noinline]] int ReadThrough(int* p) {
   volatile int* q = p;
   return *q;
@@ -266,7 +270,7 @@ TEST(RuntimeThreads, SmallStackRequestsAreRaisedToAFloor) {
 std::uint32_t FaultAndCatch(void* raw) {
   auto* caught = static_cast<std::uint32_t*>(raw);
   for (int i = 0; i < 3; ++i) {
-    System::TryExcept([] { ReadThrough(nullptr); }, [&](System::TObject* e) { *caught += OsNumber(e) == 0xC0000005u; });
+    System::TryExcept([] { ReadThrough(kUnmapped); }, [&](System::TObject* e) { *caught += OsNumber(e) == 0xC0000005u; });
   }
   return 0;
 }

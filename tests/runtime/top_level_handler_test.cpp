@@ -24,6 +24,10 @@ namespace P = System::Platform;
 
 void Err(const char* s) { std::fputs(s, stderr); }
 
+// An address no page is mapped at; not nil, so that the undefined-
+// behaviour sanitizer lets the processor report the fault.
+int* volatile kUnmapped = reinterpret_cast<int*>(8);
+
 [[gnu::noinline]] int ReadThrough(int* p) {
   volatile int* q = p;
   return *q;
@@ -59,7 +63,7 @@ TEST(TopLevelDeathTest, ProcessorExceptionsWithoutHooksBecomeRuntimeErrors) {
     int code;
     const char* exception;
   } cases[] = {
-      {"access violation", [] { ReadThrough(nullptr); }, 216, "C0000005"},
+      {"access violation", [] { ReadThrough(kUnmapped); }, 216, "C0000005"},
       {"integer divide", [] { DivideInt(1, 0); }, 200, "C000009B"},
       {"x87 zero divide",
        [] {
@@ -136,7 +140,7 @@ TEST(TopLevelDeathTest, ConvertedOsExceptionNobodyHandlesIs217WithoutExceptionNu
       {
         System::InstallProgramTopLevelFrame();
         OsExceptionHooks hooks;
-        ReadThrough(nullptr);
+        ReadThrough(kUnmapped);
       },
       testing::ExitedWithCode(217), "^Runtime error 217 at [0-9A-F]+ TID=1\\.\r\n$");
 }
@@ -163,7 +167,7 @@ TEST(TopLevelDeathTest, FaultWithoutAnyFrameGetsTheDefaultActionAfterTheEndCallb
         P::InstallFaultHandlers();
         P::AddProcessEndCallback(EndCallback);
         P::SetExceptionChainHead(P::kEndOfChain);
-        ReadThrough(nullptr);
+        ReadThrough(kUnmapped);
       },
       testing::KilledBySignal(SIGSEGV), "^E$");
 }
