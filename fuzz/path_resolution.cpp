@@ -49,10 +49,10 @@ void Resolve(const char* name, bool onD) {
   P::DosQueryPathInfo(name, &st);
 }
 
-void Search(const char* spec, std::uint32_t attribute) {
+void Search(const char* searchName, std::uint32_t attribute) {
   P::SearchHandle h = P::kNoSearch;
   P::FileFindBuffer f;
-  if (P::DosFindFirst(spec, &h, attribute, &f) != 0) return;
+  if (P::DosFindFirst(searchName, &h, attribute, &f) != 0) return;
   int n = 0;
   do {
     if (f.nameLength != std::strlen(f.name) || ++n > 100) std::abort();

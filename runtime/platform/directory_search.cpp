@@ -120,14 +120,14 @@ bool MatchesWildcard(const char* pattern, const char* name) {
   return Glob(pattern, pn, name, nn);
 }
 
-ApiRet DosFindFirst(const char* spec, SearchHandle* handle, std::uint32_t attribute, FileFindBuffer* result) {
-  if (!spec || !handle || !result) return ERROR_INVALID_PARAMETER;
-  std::size_t n = std::strlen(spec);
+ApiRet DosFindFirst(const char* searchName, SearchHandle* handle, std::uint32_t attribute, FileFindBuffer* result) {
+  if (!searchName || !handle || !result) return ERROR_INVALID_PARAMETER;
+  std::size_t n = std::strlen(searchName);
   if (n > kMaxDosName) return ERROR_FILENAME_EXCED_RANGE;
-  std::size_t start = n >= 2 && spec[1] == ':' ? 2 : 0;
+  std::size_t start = n >= 2 && searchName[1] == ':' ? 2 : 0;
   std::size_t cut = n;
-  while (cut > start && !IsSeparator(spec[cut - 1])) --cut;
-  const char* pattern = spec + cut;
+  while (cut > start && !IsSeparator(searchName[cut - 1])) --cut;
+  const char* pattern = searchName + cut;
   if (*pattern == '\0') return ERROR_PATH_NOT_FOUND;
   for (const char* q = pattern; *q; ++q) {
     unsigned char c = static_cast<unsigned char>(*q);
@@ -139,7 +139,7 @@ ApiRet DosFindFirst(const char* spec, SearchHandle* handle, std::uint32_t attrib
   // a lone separator the root.
   char dir[kMaxDosName + 2];
   std::size_t dirLen = cut > start + 1 ? cut - 1 : cut;
-  std::memcpy(dir, spec, dirLen);
+  std::memcpy(dir, searchName, dirLen);
   if (dirLen == 0) dir[dirLen++] = '.';
   dir[dirLen] = '\0';
   if (std::strpbrk(dir, "*?")) return ERROR_PATH_NOT_FOUND;

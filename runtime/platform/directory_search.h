@@ -27,7 +27,7 @@ struct FileFindBuffer {
 // "MAKEFILE"); a pattern ending in a '.' matches only names without a dot.
 bool MatchesWildcard(const char* pattern, const char* name);
 
-// Starts a search for spec ("C:\DIR\*.TXT", CP437) and returns its first
+// Starts a search for searchName ("C:\DIR\*.TXT", CP437) and returns its first
 // entry. Entries come in ASCII case-insensitive name order with "." and
 // ".." first (not at a drive root). An entry whose attributes include
 // hidden 0x02, system 0x04 or directory 0x10 is found only when attribute
@@ -37,7 +37,7 @@ bool MatchesWildcard(const char* pattern, const char* name);
 // *handle receives a new search handle on success. ERROR_PATH_NOT_FOUND
 // for a missing directory or wildcards before the last component,
 // ERROR_NO_MORE_FILES when nothing matches (no handle is kept then).
-ApiRet DosFindFirst(const char* spec, SearchHandle* handle, std::uint32_t attribute, FileFindBuffer* result);
+ApiRet DosFindFirst(const char* searchName, SearchHandle* handle, std::uint32_t attribute, FileFindBuffer* result);
 
 // The next entry; ERROR_NO_MORE_FILES at the end, ERROR_INVALID_HANDLE for
 // a handle that is not open.

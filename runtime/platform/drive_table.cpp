@@ -96,21 +96,21 @@ void TakeCurrentFromWorkingDirectory(Drive& d, const char* cwd) {
 // list; returns the first failure (a malformed entry is
 // ERROR_INVALID_DRIVE).
 template <typename Apply>
-ApiRet ForEachDriveEntry(const char* spec, Apply apply) {
+ApiRet ForEachDriveEntry(const char* list, Apply apply) {
   ApiRet first = NO_ERROR;
-  while (*spec) {
-    const char* end = std::strchr(spec, ';');
-    std::size_t len = end ? static_cast<std::size_t>(end - spec) : std::strlen(spec);
+  while (*list) {
+    const char* end = std::strchr(list, ';');
+    std::size_t len = end ? static_cast<std::size_t>(end - list) : std::strlen(list);
     ApiRet rc = ERROR_INVALID_DRIVE;
-    if (len >= 2 && spec[1] == '=' && len - 2 < kMaxHostPath) {
+    if (len >= 2 && list[1] == '=' && len - 2 < kMaxHostPath) {
       char value[kMaxHostPath];
-      std::memcpy(value, spec + 2, len - 2);
+      std::memcpy(value, list + 2, len - 2);
       value[len - 2] = '\0';
-      rc = apply(spec[0], value);
+      rc = apply(list[0], value);
     }
     if (rc && !first) first = rc;
-    spec += len;
-    if (*spec == ';') ++spec;
+    list += len;
+    if (*list == ';') ++list;
   }
   return first;
 }
@@ -124,8 +124,8 @@ void ResetLocked(DriveTable& t) {
   t.drives[2].mapped = true;
   std::strcpy(t.drives[2].root, "/");
   t.currentDrive = 3;
-  if (const char* spec = std::getenv("TAVRIL_DRIVES")) {
-    ForEachDriveEntry(spec, [&](char letter, const char* value) {
+  if (const char* list = std::getenv("TAVRIL_DRIVES")) {
+    ForEachDriveEntry(list, [&](char letter, const char* value) {
       int index = DriveIndex(letter);
       if (index < 0) return ERROR_INVALID_DRIVE;
       Drive& d = t.drives[index];
@@ -190,9 +190,9 @@ ApiRet MapDrive(char letter, const char* hostRoot) {
   return NO_ERROR;
 }
 
-ApiRet MapDrivesFromSpec(const char* spec) {
-  if (!spec) return ERROR_INVALID_PARAMETER;
-  return ForEachDriveEntry(spec, [](char letter, const char* value) { return MapDrive(letter, value); });
+ApiRet MapDrivesFromList(const char* list) {
+  if (!list) return ERROR_INVALID_PARAMETER;
+  return ForEachDriveEntry(list, [](char letter, const char* value) { return MapDrive(letter, value); });
 }
 
 ApiRet DosQueryCurrentDisk(std::uint32_t* drive, std::uint32_t* logicalMap) {

@@ -32,7 +32,7 @@ ApiRet MapDrive(char letter, const char* hostRoot);
 // Applies a drive list "C=/;D=/mnt/data" (entries separated by ';', an
 // empty value unmaps). Entries that MapDrive refuses are skipped; returns
 // the first refusal or NO_ERROR.
-ApiRet MapDrivesFromSpec(const char* spec);
+ApiRet MapDrivesFromList(const char* list);
 
 // Back to the start-up state: C: = "/", TAVRIL_DRIVES applied, C: current,
 // current directories taken from the process working directory.

@@ -287,17 +287,17 @@ TEST_F(DriveD, CurrentDriveAndDirectories) {
 
 TEST_F(DriveD, DriveListsMapAndUnmap) {
   MakeDir("e");
-  std::string spec = "e=" + Host("e") + "/;F=relative/dir;G=" + Host("missing");
-  EXPECT_EQ(P::MapDrivesFromSpec(spec.c_str()), P::ERROR_PATH_NOT_FOUND);
+  std::string list = "e=" + Host("e") + "/;F=relative/dir;G=" + Host("missing");
+  EXPECT_EQ(P::MapDrivesFromList(list.c_str()), P::ERROR_PATH_NOT_FOUND);
   std::uint32_t drive, map;
   P::DosQueryCurrentDisk(&drive, &map);
   EXPECT_EQ(map & (0x70u), 0x10u);  // E: only
   Write("e/x", "on e");
   EXPECT_EQ(ReadThroughLibrary("E:\\X"), "on e");
-  EXPECT_EQ(P::MapDrivesFromSpec("E="), 0u);
+  EXPECT_EQ(P::MapDrivesFromList("E="), 0u);
   P::DosQueryCurrentDisk(&drive, &map);
   EXPECT_EQ(map & 0x10u, 0u);
-  EXPECT_EQ(P::MapDrivesFromSpec("nonsense"), P::ERROR_INVALID_DRIVE);
+  EXPECT_EQ(P::MapDrivesFromList("nonsense"), P::ERROR_INVALID_DRIVE);
 }
 
 TEST_F(DriveD, DeleteAndRename) {
@@ -385,11 +385,11 @@ TEST(FileStamps, FatWordsAndClamps) {
 }
 
 struct SearchD : DriveD {
-  std::vector<std::string> Find(const char* spec, std::uint32_t attr, P::ApiRet* first = nullptr) {
+  std::vector<std::string> Find(const char* searchName, std::uint32_t attr, P::ApiRet* first = nullptr) {
     std::vector<std::string> names;
     P::SearchHandle h = P::kNoSearch;
     P::FileFindBuffer f;
-    P::ApiRet rc = P::DosFindFirst(spec, &h, attr, &f);
+    P::ApiRet rc = P::DosFindFirst(searchName, &h, attr, &f);
     if (first) *first = rc;
     if (rc) return names;
     do {
