@@ -23,7 +23,15 @@ struct ThreadStartRecord {
   void* parameter;
 };
 
-std::uint32_t CallThreadFunction(ThreadFunction function, void* parameter) {
+// The sanitizer reports the binding of the forced-unwind object (which has
+// no storage) as a null reference; the catch itself is sound.
+#if defined(__clang__)
+#define TAVRIL_NO_UB_CHECK __attribute__((no_sanitize("undefined")))
+#else
+#define TAVRIL_NO_UB_CHECK __attribute__((no_sanitize_undefined))
+#endif
+
+TAVRIL_NO_UB_CHECK std::uint32_t CallThreadFunction(ThreadFunction function, void* parameter) {
   try {
     return function(parameter);
   } catch (abi::__forced_unwind&) {
