@@ -1,4 +1,5 @@
 #include "runtime/platform/fault_signals.h"
+#include "runtime/platform/signal_defaults.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -180,14 +181,7 @@ void ReloadFloatingPointControl(const ucontext_t* uc) {
 
 void ApplyDefaultAction(int sig) {
   RunProcessEndCallbacks();
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(sig, &dfl, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  RestoreDefaultSignalAction(sig);
 }
 
 void FaultHandler(int sig, siginfo_t* info, void* raw) {

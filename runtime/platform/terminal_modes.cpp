@@ -1,6 +1,7 @@
 // termios raw mode, the alternate screen and the signals that must leave or
 // re-enter them.
 #include "runtime/platform/terminal_modes.h"
+#include "runtime/platform/signal_defaults.h"
 
 #include <atomic>
 #include <csignal>
@@ -91,14 +92,7 @@ void EnterAgain() {
 }
 
 void RestoreDefaultAndRaise(int sig) {
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(sig, &dfl, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  RestoreDefaultSignalAction(sig);
   raise(sig);
 }
 
