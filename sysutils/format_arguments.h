@@ -39,3 +39,53 @@ struct FormatArgument {
 static_assert(sizeof(FormatArgument) == 16);
 
 }  // namespace SysUtils
+
+namespace SysUtils {
+
+// Builders for argument entries, so C++ callers can write
+//   Format("%s: %d", {ZeroTerminatedArgument(name), IntegerArgument(n)}).
+// The referenced values must outlive the call that reads the list.
+inline FormatArgument IntegerArgument(std::int32_t v) {
+  FormatArgument a{};
+  a.value.integer = v;
+  a.tag = ArgInteger;
+  return a;
+}
+inline FormatArgument CharArgument(char c) {
+  FormatArgument a{};
+  a.value.character = static_cast<unsigned char>(c);
+  a.tag = ArgChar;
+  return a;
+}
+inline FormatArgument ExtendedArgument(const long double* v) {
+  FormatArgument a{};
+  a.value.extended = v;
+  a.tag = ArgExtended;
+  return a;
+}
+inline FormatArgument ShortStringArgument(const unsigned char* s) {
+  FormatArgument a{};
+  a.value.shortString = s;
+  a.tag = ArgShortString;
+  return a;
+}
+inline FormatArgument PointerArgument(const void* p) {
+  FormatArgument a{};
+  a.value.pointer = p;
+  a.tag = ArgPointer;
+  return a;
+}
+inline FormatArgument ZeroTerminatedArgument(const char* s) {
+  FormatArgument a{};
+  a.value.zeroTerminated = s;
+  a.tag = ArgZeroTerminated;
+  return a;
+}
+inline FormatArgument CurrencyArgument(const std::int64_t* v) {
+  FormatArgument a{};
+  a.value.currency = v;
+  a.tag = ArgCurrency;
+  return a;
+}
+
+}  // namespace SysUtils
