@@ -14,17 +14,10 @@ std::int32_t IoErrorOfPlatformError(std::uint32_t rc) {
   return -static_cast<std::int32_t>(rc);
 }
 
-std::int32_t& PendingIoErrorOfThread() { return RuntimeThreadVars().pendingIoError; }
-
 std::int32_t TakeIoError() {
   std::int32_t& pending = PendingIoErrorOfThread();
   std::int32_t code = pending;
   pending = 0;
-  return code;
-}
-
-std::int32_t SetIoError(std::int32_t code) {
-  if (code) PendingIoErrorOfThread() = code;
   return code;
 }
 

@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "runtime/runtime_thread_variables.h"
+
 namespace System {
 
 enum : std::int32_t {
@@ -26,9 +28,12 @@ std::int32_t IoErrorOfPlatformError(std::uint32_t rc);
 std::int32_t TakeIoError();
 
 // The calling thread's PendingIoError.
-std::int32_t& PendingIoErrorOfThread();
+inline std::int32_t& PendingIoErrorOfThread() { return RuntimeThreadVars().pendingIoError; }
 
 // Stores code (when not 0) in PendingIoError; returns it.
-std::int32_t SetIoError(std::int32_t code);
+inline std::int32_t SetIoError(std::int32_t code) {
+  if (code) PendingIoErrorOfThread() = code;
+  return code;
+}
 
 }  // namespace System

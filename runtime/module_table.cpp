@@ -1,5 +1,6 @@
 #include "runtime/module_table.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -13,10 +14,17 @@
 namespace System {
 
 RuntimeThreadVariables RuntimeThreadTemplate{};
+// Generation 0 is never current, so a thread's first call looks up.
+std::atomic<std::uint32_t> RuntimeThreadVarsGeneration{1};
+constinit thread_local RuntimeThreadVarsCache RuntimeThreadVarsCached [[gnu::tls_model("initial-exec")]] = {0, nullptr};
 
 namespace {
 
 ModuleTableHeader* moduleTable = nullptr;  // the internal pointer to the block
+
+// Bumped whenever the per-thread area or the module records change, so a
+// thread's cached address of its runtime variables is known to be stale.
+std::atomic<std::uint32_t>& layoutGeneration = RuntimeThreadVarsGeneration;
 
 constexpr std::uintptr_t kTerminator = ~static_cast<std::uintptr_t>(0);
 
@@ -69,6 +77,7 @@ bool OpenModuleTable() {
     std::memset(block, 0, sizeof(ModuleTableHeader));
   }
   moduleTable = static_cast<ModuleTableHeader*>(block);
+  layoutGeneration.fetch_add(1, std::memory_order_release);
   return true;
 }
 
@@ -91,6 +100,7 @@ bool RegisterModule(const ModuleDescriptor* d) {
       r.lineTable = d->lineTableOffset == -1
                         ? nullptr
                         : reinterpret_cast<const unsigned char*>(&d->lineTableOffset) + d->lineTableOffset;
+      layoutGeneration.fetch_add(1, std::memory_order_release);
     }
   }
   std::uint32_t total = 0;
@@ -156,6 +166,7 @@ void EnsureThreadSlots(std::uint32_t total) {
   t->slotCount = n;
   t->area = area;
   t->perThreadSize = total;
+  layoutGeneration.fetch_add(1, std::memory_order_release);
   if (oldSize == 0 || oldSize == total) {
     ThreadVariable(&RuntimeThreadTemplate)->fileOpenMode = 0x42;
   }
@@ -182,7 +193,13 @@ void* ThreadVariableAddress(const void* a) {
   return const_cast<void*>(a);
 }
 
-RuntimeThreadVariables& RuntimeThreadVars() { return *ThreadVariable(&RuntimeThreadTemplate); }
+RuntimeThreadVariables& RefreshRuntimeThreadVars() {
+  RuntimeThreadVarsCache& c = RuntimeThreadVarsCached;
+  std::uint32_t generation = RuntimeThreadVarsGeneration.load(std::memory_order_acquire);
+  c.address = ThreadVariable(&RuntimeThreadTemplate);
+  c.generation = generation;
+  return *c.address;
+}
 
 void ClearRuntimeThreadVars() {
   RuntimeThreadVariables& v = RuntimeThreadVars();

@@ -1,6 +1,7 @@
 // The runtime's own thread variables. Their template lives in the runtime
 // module's thread-variable template; each thread works on its own copy.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 namespace System {
@@ -20,8 +21,25 @@ struct RuntimeThreadVariables {
 // The template (compiled code names thread variables by these addresses).
 extern RuntimeThreadVariables RuntimeThreadTemplate;
 
+// Each thread keeps the address of its copy until the module table's
+// per-thread area or its records change (the generation moves on). The
+// runtime reaches its variables on every I/O call, so the check is inline.
+struct RuntimeThreadVarsCache {
+  std::uint32_t generation;
+  RuntimeThreadVariables* address;
+};
+extern std::atomic<std::uint32_t> RuntimeThreadVarsGeneration;
+extern constinit thread_local RuntimeThreadVarsCache RuntimeThreadVarsCached
+    [[gnu::tls_model("initial-exec")]];
+// Looks the address up in the module table and caches it.
+RuntimeThreadVariables& RefreshRuntimeThreadVars();
+
 // The calling thread's copy.
-RuntimeThreadVariables& RuntimeThreadVars();
+inline RuntimeThreadVariables& RuntimeThreadVars() {
+  RuntimeThreadVarsCache& c = RuntimeThreadVarsCached;
+  if (c.generation == RuntimeThreadVarsGeneration.load(std::memory_order_acquire)) return *c.address;
+  return RefreshRuntimeThreadVars();
+}
 
 // Clears the runtime's own variables of the calling thread (a reused slot
 // must not hand a pending I/O error or an exception list to a new thread).

@@ -5,6 +5,7 @@
 #include "runtime/platform/codepage.h"
 #include "runtime/platform/files.h"
 #include "runtime/runtime_thread_variables.h"
+#include "runtime/text_staging.h"
 
 namespace System {
 namespace {
@@ -112,6 +113,7 @@ std::int32_t PositionForAppend(TextFileRecord* f) {
 
 std::int32_t DefaultTextFileRead(TextFileRecord* f) {
   if (f->userData[0] & kTerminalInput) return ReadTerminal(f);
+  if (TextStage* s = TextStageOf(f)) return StagedRead(f, s);
   std::uint32_t got = 0;
   std::uint32_t rc = P::DosRead(f->handle, f->buffer, f->bufferSize, &got);
   f->bufferPosition = 0;
@@ -119,13 +121,18 @@ std::int32_t DefaultTextFileRead(TextFileRecord* f) {
   return IoErrorOfPlatformError(rc);
 }
 
-std::int32_t DefaultTextFileWrite(TextFileRecord* f) { return WriteOut(f, true); }
+std::int32_t DefaultTextFileWrite(TextFileRecord* f) {
+  if (TextStage* s = TextStageOf(f)) return StagedWrite(f, s);
+  return WriteOut(f, true);
+}
 
 std::int32_t DefaultTextDeviceWrite(TextFileRecord* f) { return WriteOut(f, false); }
 
 std::int32_t DefaultTextHandleClose(TextFileRecord* f) {
-  if (f->handle <= 2) return 0;  // the standard handles stay open
-  return IoErrorOfPlatformError(P::DosClose(f->handle));
+  std::int32_t staged = DetachTextStage(f);
+  if (f->handle <= 2) return staged;  // the standard handles stay open
+  std::int32_t closed = IoErrorOfPlatformError(P::DosClose(f->handle));
+  return staged ? staged : closed;
 }
 
 std::int32_t DefaultTextOpen(TextFileRecord* f) {
@@ -157,9 +164,13 @@ std::int32_t DefaultTextOpen(TextFileRecord* f) {
   std::uint32_t type = 0, attribute = 0;
   bool known = P::DosQueryHType(f->handle, &type, &attribute) == 0;
   bool terminal = known && type == P::HANDTYPE_DEVICE && (attribute & P::DEVATTR_STDOUT);
+  // Named disk files get a stage; the standard handles are shared with
+  // other users of the process's handles and work on them directly.
+  bool staged = f->name[0] != '\0' && known && type == P::HANDTYPE_FILE;
   if (f->mode == ModeInput) {
     f->transferFunc = DefaultTextFileRead;
     if (terminal) f->userData[0] = kTerminalInput;
+    if (staged) AttachTextStage(f);
     return 0;
   }
   if (!known || type != P::HANDTYPE_FILE) {
@@ -175,6 +186,7 @@ std::int32_t DefaultTextOpen(TextFileRecord* f) {
         return rc;
       }
     }
+    if (staged) AttachTextStage(f);
   }
   f->mode = ModeOutput;
   return 0;

@@ -4,6 +4,7 @@
 #include "runtime/exports.h"
 #include "runtime/text_driver.h"
 #include "runtime/text_file.h"
+#include "runtime/text_staging.h"
 
 namespace System {
 
@@ -77,7 +78,10 @@ std::int32_t TextOpenAppend(TextFileRecord* f) { return Open(f, ModeInOut); }
 std::int32_t TextFlush(TextFileRecord* f) {
   if (f->mode == ModeInput) return 0;
   if (f->mode != ModeOutput) return SetIoError(IoNotOpen);
-  return SetIoError(f->transferFunc ? f->transferFunc(f) : 0);
+  std::int32_t rc = f->transferFunc ? f->transferFunc(f) : 0;
+  // The default driver gathers disk output in a stage; flushing empties it.
+  if (rc == 0 && f->transferFunc == DefaultTextFileWrite) rc = DrainTextStage(f);
+  return SetIoError(rc);
 }
 
 std::int32_t TextClose(TextFileRecord* f) {

@@ -19,37 +19,32 @@ constexpr char kLF = '\n';
 
 bool IsLineEnd(char c) { return c == kCR || c == kLF || c == kCtrlZ; }
 
-// Index of the first line end or Ctrl-Z among p[0..n), or n. All three
-// are below 0x1B, so whole blocks of bytes are passed over while none of
-// them is that small: sixteen at a time with SSE2, else eight.
+// Index of the first line end or Ctrl-Z among p[0..n), or n. With SSE2
+// sixteen bytes are compared at a time, and the last part of the range is
+// taken by one block that overlaps the one before instead of byte by byte.
 std::uint32_t FindLineEnd(const char* p, std::uint32_t n) {
-  std::uint32_t i = 0;
-  for (;;) {
 #if defined(__SSE2__)
-    const __m128i limit = _mm_set1_epi8(kCtrlZ);
-    while (i + 16 <= n) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      int low = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, limit), v));
-      if (low) {
-        i += static_cast<std::uint32_t>(__builtin_ctz(static_cast<unsigned>(low)));
-        break;
-      }
-      i += 16;
+  if (n >= 16) {
+    const __m128i cr = _mm_set1_epi8(kCR), lf = _mm_set1_epi8(kLF), eof = _mm_set1_epi8(kCtrlZ);
+    auto ends = [&](std::uint32_t at) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+      __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, eof));
+      return static_cast<unsigned>(_mm_movemask_epi8(hit));
+    };
+    std::uint32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+      if (unsigned m = ends(i)) return i + static_cast<std::uint32_t>(__builtin_ctz(m));
     }
-#else
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-    while (i + 8 <= n) {
-      std::uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      if ((w - kOnes * 0x1B) & ~w & kHighs) break;  // some byte below 0x1B
-      i += 8;
-    }
-#endif
-    if (i >= n) return n;
-    if (IsLineEnd(p[i])) return i;
-    ++i;
+    if (i == n) return n;
+    // Bytes before i were already looked at.
+    unsigned m = ends(n - 16) >> (16 - (n - i));
+    return m ? i + static_cast<std::uint32_t>(__builtin_ctz(m)) : n;
   }
+#endif
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (IsLineEnd(p[i])) return i;
+  }
+  return n;
 }
 
 // The shared precondition: no pending error and the file open for input
@@ -176,7 +171,8 @@ void TextReadLineEnd(TextFileRecord* f) {
   while (Available(f)) {
     const char* p = f->buffer + f->bufferPosition;
     std::uint32_t n = f->bufferEnd - f->bufferPosition;
-    std::uint32_t i = FindLineEnd(p, n);
+    // After a line was read the line end is usually the next character.
+    std::uint32_t i = IsLineEnd(p[0]) ? 0 : FindLineEnd(p, n);
     f->bufferPosition += i;
     if (i == n) continue;
     char c = p[i];

@@ -282,16 +282,20 @@ TEST_F(TextFiles, AppendCutsATrailingCtrlZ) {
   EXPECT_EQ(TakeIoError(), 0);
 }
 
-TEST_F(TextFiles, DiskFilesWaitForTheBufferDevicesGetEveryStatement) {
+TEST_F(TextFiles, DiskFilesGatherUntilFlushDevicesGetEveryStatement) {
   TextAssignZ(&f, Name("disk.txt").c_str());
   ASSERT_EQ(TextOpenWrite(&f), 0);
   TextWriteShort(&f, ShortString<>("x").Raw(), 0);
   TextWriteEnd(&f);
   EXPECT_EQ(Get("disk.txt"), "");
-  TextWriteZ(&f, std::string(127, 'y').c_str(), 0);  // fills the 128 bytes
-  EXPECT_EQ(Get("disk.txt").size(), 128u);
-  TextFlush(&f);
-  TextClose(&f);
+  TextWriteZ(&f, std::string(300, 'y').c_str(), 0);  // passes the 128 bytes twice
+  EXPECT_EQ(f.bufferPosition, 301u - 256u);
+  EXPECT_EQ(Get("disk.txt"), "");
+  EXPECT_EQ(TextFlush(&f), 0);
+  EXPECT_EQ(Get("disk.txt"), "x" + std::string(300, 'y'));
+  TextWriteChar(&f, 'z', 0);
+  EXPECT_EQ(TextClose(&f), 0);
+  EXPECT_EQ(Get("disk.txt"), "x" + std::string(300, 'y') + "z");
 
   ASSERT_EQ(mkfifo(Host("fifo").c_str(), 0600), 0);
   int reader = open(Host("fifo").c_str(), O_RDONLY | O_NONBLOCK);
@@ -423,6 +427,82 @@ TEST(StandardFilesDeathTest, OpenedAtStartClosedAtExit) {
   close(in);
   unlink(tmpl);
   EXPECT_STREQ(buf, "  hello\r\n");
+}
+
+// Disk files go through a large staging block: many lines written and
+// read back with the record's own buffer, with a buffer as large as the
+// block (which bypasses it), and appending after such a file.
+TEST_F(TextFiles, LargeFilesRoundTripThroughTheStage) {
+  std::string expected;
+  TextAssignZ(&f, Name("big.txt").c_str());
+  ASSERT_EQ(TextOpenWrite(&f), 0);
+  for (int i = 0; i < 3000; ++i) {
+    std::string line = std::to_string(i) + std::string(i % 97, 'a' + i % 26);
+    TextWriteZ(&f, line.c_str(), 0);
+    TextWriteLineEnd(&f);
+    expected += line + "\r\n";
+  }
+  ASSERT_EQ(TextClose(&f), 0);
+  ASSERT_GT(expected.size(), 3 * 16384u);
+  EXPECT_EQ(Get("big.txt"), expected);
+
+  TextAssignZ(&f, Name("big.txt").c_str());
+  ASSERT_EQ(TextOpenAppend(&f), 0);
+  TextWriteZ(&f, "tail", 0);
+  ASSERT_EQ(TextClose(&f), 0);
+  expected += "tail";
+
+  static char large[20000];
+  for (std::uint32_t size : {0u, 200u, static_cast<std::uint32_t>(sizeof large)}) {
+    TextAssignZ(&f, Name("big.txt").c_str());
+    if (size) TextSetBuffer(&f, large, size);
+    ASSERT_EQ(TextOpenRead(&f), 0);
+    std::string got;
+    ShortString<> line;
+    while (!TextAtEnd(&f)) {
+      TextReadShort(&f, line.Raw(), 255);
+      TextReadLineEnd(&f);
+      got += std::string(line.Chars(), line.Length()) + "\r\n";
+    }
+    EXPECT_EQ(TextClose(&f), 0);
+    EXPECT_EQ(got, expected + "\r\n") << size;
+  }
+  EXPECT_EQ(TakeIoError(), 0);
+}
+
+// A program that ends without closing its files loses no more than what
+// its record buffers hold, and a forked child that ends does not write
+// its parent's gathered output a second time.
+TEST(TextStagingDeathTest, GatheredOutputReachesTheFileAtProcessEnd) {
+  char tmpl[] = "/tmp/tavril-stage-XXXXXX";
+  int fd = mkstemp(tmpl);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  std::string name = std::string("C:") + tmpl;
+  EXPECT_EXIT(
+      {
+        static TextFileRecord out;
+        TextAssignZ(&out, name.c_str());
+        if (TextOpenWrite(&out)) _exit(9);
+        for (int i = 0; i < 1000; ++i) TextWriteZ(&out, "0123456789", 0);
+        HaltProgram(3);
+      },
+      testing::ExitedWithCode(3), "");
+  struct stat st {};
+  ASSERT_EQ(stat(tmpl, &st), 0);
+  // 10000 characters, of which the last 10000 % 128 still sat in the
+  // record's own buffer.
+  EXPECT_EQ(st.st_size, 10000 - 10000 % 128);
+
+  TextFileRecord parent;
+  TextAssignZ(&parent, name.c_str());
+  ASSERT_EQ(TextOpenWrite(&parent), 0);
+  TextWriteZ(&parent, std::string(1000, 'p').c_str(), 0);
+  EXPECT_EXIT(HaltProgram(5), testing::ExitedWithCode(5), "");
+  ASSERT_EQ(TextClose(&parent), 0);
+  ASSERT_EQ(stat(tmpl, &st), 0);
+  EXPECT_EQ(st.st_size, 1000);
+  unlink(tmpl);
 }
 
 TEST(IoErrors, PlatformCodesAndTaking) {
