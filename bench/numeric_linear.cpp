@@ -10,7 +10,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,17 +17,8 @@
 #include "numeric/numeric.h"
 #include "runtime/fpu_control.h"
 
-extern "C" {
-void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
-void dgetrs_(const char* trans, const int* n, const int* nrhs, const double* a, const int* lda,
-             const int* ipiv, double* b, const int* ldb, int* info, std::size_t transLength);
-void dgetri_(const int* n, double* a, const int* lda, const int* ipiv, double* work, const int* lwork,
-             int* info);
-void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k,
-            const double* alpha, const double* a, const int* lda, const double* b, const int* ldb,
-            const double* beta, double* c, const int* ldc, std::size_t transaLength,
-            std::size_t transbLength);
-}
+#include "tests/support/reference_lapack.h"
+#include "side_by_side.h"
 
 namespace {
 
@@ -145,50 +135,17 @@ BENCHMARK(LapackInverse) SIZES;
 BENCHMARK(OursProduct) SIZES;
 BENCHMARK(BlasProduct) SIZES;
 
-// Console output as usual, plus the CPU time per iteration of every run,
-// for the ratio table (CPU time: the machines are shared).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatios() const {
-    const char* pairs[][3] = {{"DECOMP+SOLVE / dgetrf+dgetrs", "OursDecompSolve", "LapackDecompSolve"},
-                              {"INVMATR / dgetrf+dgetri", "OursInverse", "LapackInverse"},
-                              {"MXM / dgemm", "OursProduct", "BlasProduct"}};
-    std::printf("\nCPU time ratio, ours / reference (below 1: ours faster)\n");
-    std::printf("%-30s %10s %10s %10s\n", "", "n=100", "n=500", "n=1000");
-    for (auto& p : pairs) {
-      std::printf("%-30s", p[0]);
-      for (const char* n : {"100", "500", "1000"}) {
-        const auto ours = times_.find(std::string(p[1]) + "/" + n + "/min_time:1.000");
-        const auto ref = times_.find(std::string(p[2]) + "/" + n + "/min_time:1.000");
-        if (ours == times_.end() || ref == times_.end() || ref->second <= 0)
-          std::printf(" %10s", "-");
-        else
-          std::printf(" %10.2f", ours->second / ref->second);
-      }
-      std::printf("\n");
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   // The runtime's control word: extended precision, faults trap.
   System::ResetCoprocessor();
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  BenchSupport::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  reporter.PrintPairRatios("DECOMP+SOLVE / dgetrf+dgetrs", "OursDecompSolve", "LapackDecompSolve", "n");
+  reporter.PrintPairRatios("INVMATR / dgetrf+dgetri", "OursInverse", "LapackInverse", "n");
+  reporter.PrintPairRatios("MXM / dgemm", "OursProduct", "BlasProduct", "n");
   benchmark::Shutdown();
   return 0;
 }

@@ -15,13 +15,13 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "numeric/numeric.h"
 #include "runtime/fpu_control.h"
+#include "side_by_side.h"
 
 namespace {
 
@@ -191,50 +191,20 @@ BENCHMARK(BM_HornerDouble)->Arg(8)->Arg(64)->Arg(1024);
 BENCHMARK(BM_ROMBERG)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RombergDouble)->Unit(benchmark::kMicrosecond);
 
-// Prints the usual table and keeps the CPU time per iteration of every run,
-// for the ratio table at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations == 0) continue;
-      seconds_[r.benchmark_name()] = r.cpu_accumulated_time / static_cast<double>(r.iterations);
-    }
-  }
-
-  // "ours/arg" next to "theirs/arg" for every argument both ran with.
-  void PrintRatios(const char* title, const std::string& ours, const std::string& theirs,
-                   const char* argName) const {
-    std::printf("\n%s\n%-10s %14s %14s %10s\n", title, argName, ours.c_str(), theirs.c_str(), "ratio");
-    for (const auto& [name, t] : seconds_) {
-      if (name.rfind(ours + "/", 0) != 0 && name != ours) continue;
-      const std::string arg = name == ours ? "" : name.substr(ours.size() + 1);
-      const auto other = seconds_.find(arg.empty() ? theirs : theirs + "/" + arg);
-      if (other == seconds_.end()) continue;
-      std::printf("%-10s %11.3f us %11.3f us %9.2fx\n", arg.empty() ? "-" : arg.c_str(), t * 1e6,
-                  other->second * 1e6, t / other->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   // The runtime's control word, as in a client program.
   System::ResetCoprocessor();
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  BenchSupport::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios("FFTC vs FFTW long double (forward + inverse + 1/N scaling)", "BM_FFTC",
+  reporter.PrintPairRatios("FFTC vs FFTW long double (forward + inverse + 1/N scaling)", "BM_FFTC",
                        "BM_FFTW_long_double", "log2 N");
-  reporter.PrintRatios("FFT2D vs FFTW long double 2-D (N x N, forward + inverse)", "BM_FFT2D",
+  reporter.PrintPairRatios("FFT2D vs FFTW long double 2-D (N x N, forward + inverse)", "BM_FFT2D",
                        "BM_FFTW_2D_long_double", "log2 N");
-  reporter.PrintRatios("POLY87 vs Horner on doubles", "BM_POLY87", "BM_HornerDouble", "degree");
-  reporter.PrintRatios("ROMBERG vs Romberg on doubles (16385 evaluations)", "BM_ROMBERG",
+  reporter.PrintPairRatios("POLY87 vs Horner on doubles", "BM_POLY87", "BM_HornerDouble", "degree");
+  reporter.PrintPairRatios("ROMBERG vs Romberg on doubles (16385 evaluations)", "BM_ROMBERG",
                        "BM_RombergDouble", "-");
   benchmark::Shutdown();
   return 0;

@@ -1,6 +1,7 @@
 // Runs the registered benchmarks and then prints, for each pair named
 // "<Task>/ours" and "<Task>/theirs" (any argument suffix the same), how many
-// times faster ours is.
+// times faster ours is. PrintPairRatios compares two benchmark families by
+// name instead ("Ours/arg" next to "Theirs/arg").
 #pragma once
 #include <benchmark/benchmark.h>
 
@@ -15,8 +16,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.iterations > 0 && run.run_type == Run::RT_Iteration)
-        perItem_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+      if (run.iterations > 0 && run.run_type == Run::RT_Iteration && !run.error_occurred)
+        perItem_[run.benchmark_name()] = run.cpu_accumulated_time / static_cast<double>(run.iterations);
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -33,8 +34,23 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
   }
 
+  // "ours/arg" next to "theirs/arg" for every argument both ran with: CPU
+  // time per iteration of each and ours / theirs (below 1: ours faster).
+  void PrintPairRatios(const char* title, const std::string& ours, const std::string& theirs,
+                       const char* argName) const {
+    std::printf("\n%s\n%-20s %14s %14s %10s\n", title, argName, ours.c_str(), theirs.c_str(), "ratio");
+    for (const auto& [name, t] : perItem_) {
+      if (name.rfind(ours + "/", 0) != 0 && name != ours) continue;
+      const std::string arg = name == ours ? "" : name.substr(ours.size() + 1);
+      const auto other = perItem_.find(arg.empty() ? theirs : theirs + "/" + arg);
+      if (other == perItem_.end() || other->second <= 0) continue;
+      std::printf("%-20s %11.3f us %11.3f us %9.2fx\n", arg.empty() ? "-" : arg.c_str(), t * 1e6,
+                  other->second * 1e6, t / other->second);
+    }
+  }
+
  private:
-  std::map<std::string, double> perItem_;
+  std::map<std::string, double> perItem_;  // seconds of CPU time per iteration
 };
 
 inline int RunSideBySide(int argc, char** argv) {

@@ -22,7 +22,7 @@ bool IsLineEnd(char c) { return c == kCR || c == kLF || c == kCtrlZ; }
 // Index of the first line end or Ctrl-Z among p[0..n), or n. With SSE2
 // sixteen bytes are compared at a time, and the last part of the range is
 // taken by one block that overlaps the one before instead of byte by byte.
-std::uint32_t FindLineEnd(const char* p, std::uint32_t n) {
+[[gnu::always_inline]] inline std::uint32_t FindLineEnd(const char* p, std::uint32_t n) {
 #if defined(__SSE2__)
   if (n >= 16) {
     const __m128i cr = _mm_set1_epi8(kCR), lf = _mm_set1_epi8(kLF), eof = _mm_set1_epi8(kCtrlZ);
@@ -61,13 +61,18 @@ bool ReadyToRead(TextFileRecord* f) {
 
 // True when a character is waiting; refills the buffer when it is empty.
 // False at the end of the data.
-bool Available(TextFileRecord* f) {
+[[gnu::noinline]] bool Refill(TextFileRecord* f) {
   if (f->bufferEnd > f->bufferSize) f->bufferEnd = f->bufferSize;  // a driver's slip
   if (f->bufferPosition < f->bufferEnd) return true;
   if (!f->transferFunc) return false;
   SetIoError(f->transferFunc(f));
   if (f->bufferEnd > f->bufferSize) f->bufferEnd = f->bufferSize;
   return f->bufferPosition < f->bufferEnd;
+}
+
+[[gnu::always_inline]] inline bool Available(TextFileRecord* f) {
+  if (f->bufferPosition < f->bufferEnd && f->bufferEnd <= f->bufferSize) return true;
+  return Refill(f);
 }
 
 // Skips characters up to 0x20 that keep() accepts, stopping at a Ctrl-Z.

@@ -121,7 +121,13 @@ std::int32_t StagedRead(TextFileRecord* f, TextStage* s) {
     s->end = got;
   }
   std::uint32_t n = s->end - s->start;
-  if (n > f->bufferSize) n = f->bufferSize;
+  if (n > f->bufferSize) {
+    n = f->bufferSize;
+    // A refill may hand out less than a bufferful (as a pipe does); ending
+    // it after the last line feed keeps lines from straddling two refills.
+    const void* lf = memrchr(s->data + s->start, '\n', n);
+    if (lf) n = static_cast<std::uint32_t>(static_cast<const char*>(lf) - (s->data + s->start)) + 1;
+  }
   std::memcpy(f->buffer, s->data + s->start, n);
   s->start += n;
   f->bufferEnd = n;

@@ -50,50 +50,30 @@ inline long double SquareRoot(long double v) {
 // FSIN / FCOS; when the unit reports the argument out of its range (C2),
 // reduce it modulo 2*pi by partial remainders until the reduction is
 // complete and compute again.
+#define TAVRIL_X87_PERIODIC(op)   \
+  op "\n\t"                         \
+     "fnstsw %%ax\n\t"              \
+     "testb $4, %%ah\n\t"           \
+     "jz 2f\n\t"                    \
+     "fldpi\n\t"                    \
+     "fadd %%st(0), %%st\n\t"       \
+     "fxch %%st(1)\n\t"             \
+     "1:\n\t"                       \
+     "fprem1\n\t"                   \
+     "fnstsw %%ax\n\t"              \
+     "testb $4, %%ah\n\t"           \
+     "jnz 1b\n\t"                   \
+     "fstp %%st(1)\n\t" op "\n\t" \
+     "2:"
 inline long double Sine(long double v) {
-  __asm__ __volatile__(
-      "fsin\n\t"
-      "fnstsw %%ax\n\t"
-      "testb $4, %%ah\n\t"
-      "jz 2f\n\t"
-      "fldpi\n\t"
-      "fadd %%st(0), %%st\n\t"
-      "fxch %%st(1)\n\t"
-      "1:\n\t"
-      "fprem1\n\t"
-      "fnstsw %%ax\n\t"
-      "testb $4, %%ah\n\t"
-      "jnz 1b\n\t"
-      "fstp %%st(1)\n\t"
-      "fsin\n\t"
-      "2:"
-      : "+t"(v)
-      :
-      : "eax", "cc", "st(1)");
+  __asm__ __volatile__(TAVRIL_X87_PERIODIC("fsin") : "+t"(v) : : "eax", "cc", "st(1)");
   return v;
 }
 inline long double Cosine(long double v) {
-  __asm__ __volatile__(
-      "fcos\n\t"
-      "fnstsw %%ax\n\t"
-      "testb $4, %%ah\n\t"
-      "jz 2f\n\t"
-      "fldpi\n\t"
-      "fadd %%st(0), %%st\n\t"
-      "fxch %%st(1)\n\t"
-      "1:\n\t"
-      "fprem1\n\t"
-      "fnstsw %%ax\n\t"
-      "testb $4, %%ah\n\t"
-      "jnz 1b\n\t"
-      "fstp %%st(1)\n\t"
-      "fcos\n\t"
-      "2:"
-      : "+t"(v)
-      :
-      : "eax", "cc", "st(1)");
+  __asm__ __volatile__(TAVRIL_X87_PERIODIC("fcos") : "+t"(v) : : "eax", "cc", "st(1)");
   return v;
 }
+#undef TAVRIL_X87_PERIODIC
 
 // FPATAN of y / 1.
 inline long double ArcTangentOver1(long double y) {
