@@ -4,7 +4,8 @@
 // a text file. Each benchmark times both sides back to back in the same
 // iteration (processor time) and reports "ratio_text_over_stdio" (below
 // 1 = faster than stdio). The argument is the text file's buffer size (128 is the size a
-// record gets on assignment; stdio keeps its own default buffer).
+// record gets on assignment; stdio keeps its own default buffer). Named disk
+// files pass through the default driver's 16 KiB stage whatever the size.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
