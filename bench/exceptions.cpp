@@ -7,23 +7,23 @@
 
 #include "side_by_side.h"
 #include "runtime/exception_blocks.h"
-#include "runtime/exception_object.h"
+#include "runtime/class_model.h"
 
 namespace {
 
 using System::TObject;
 
 class Failure : public TObject {
- public:
-  Failure() : TObject(&System::TObjectClass) {}
+  TAVRIL_CLASS(Failure, TObject)
 };
+TAVRIL_DESCRIBE_CLASS(Failure, "Bench");
 
 struct CxxFailure {};
 
 int sink = 0;
 
 [[gnu::noinline]] void Work(int i) { benchmark::DoNotOptimize(sink += i); }
-[[gnu::noinline]] void RaiseFailure() { System::RaiseObject(new Failure); }
+[[gnu::noinline]] void RaiseFailure() { System::RaiseObject(System::Create<Failure>()); }
 [[gnu::noinline]] void ThrowFailure() { throw CxxFailure{}; }
 
 void NoRaise_ours(benchmark::State& state) {

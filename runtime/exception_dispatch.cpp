@@ -165,7 +165,7 @@ std::uint32_t HandleOnException(ExceptionReportRecord* report, ExceptionRegistra
   const TClassRecord* cls = nullptr;
   if (language) {
     auto* object = reinterpret_cast<TObject*>(report->parameters[1]);
-    cls = object ? object->ClassType() : nullptr;
+    cls = object ? object->GetClass() : nullptr;
   } else {
     if (IsTerminationException(report->exceptionNum)) return XCPT_CONTINUE_SEARCH;
     ResetCoprocessor();

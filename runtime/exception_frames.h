@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runtime/exception_object.h"
+#include "runtime/class_model.h"
 #include "runtime/platform/exception_dispatch.h"
 #include "runtime/platform/exceptions.h"
 

@@ -154,16 +154,18 @@ TEST_F(Dispatch, NilClassEntryCatchesEverythingEvenBeforeAnExactEntry) {
 }
 
 TEST_F(Dispatch, ClassCopyOfAnotherModuleMatchesByValue) {
-  static const unsigned char kShortUnitName[] = "\x02" "TU";
-  static const unsigned char kLongerName[] = "\x06" "EBase2";
-  static const System::ClassTypeInfo otherUnit{kEBase, kOtherUnit};
-  static const System::ClassTypeInfo shortUnit{kEBase, kShortUnitName};
-  static const System::ClassTypeInfo longerTypeName{kLongerName, kUnit};
-  static const System::TClassRecord inOtherUnit{&otherUnit, kEBase, sizeof(TestError), &System::TObjectClass};
-  static const System::TClassRecord otherSize{&kEBaseInfo, kEBase, sizeof(TestError) + 8, &System::TObjectClass};
-  static const System::TClassRecord noTypeInfo{nullptr, kEBase, sizeof(TestError), &System::TObjectClass};
-  static const System::TClassRecord typeNameLength{&longerTypeName, kEBase, sizeof(TestError), &System::TObjectClass};
-  static const System::TClassRecord unitSpelling{&shortUnit, kEBase, sizeof(TestError), &System::TObjectClass};
+  using System::TObjectClass;
+  static const auto otherUnitInfo = ClassTypeInfoImage("EBase", "OtherUnit", nullptr);
+  static const auto shortUnitInfo = ClassTypeInfoImage("EBase", "TU", nullptr);
+  static const auto longerNameInfo = ClassTypeInfoImage("EBase2", "TestUnit", nullptr);
+  static const auto sameInfo = ClassTypeInfoImage("EBase", "TestUnit", nullptr);
+  static const std::vector<std::uint8_t> none;
+  const std::uint32_t size = sizeof(TestError);
+  static const System::TClassRecord inOtherUnit = RecordCopy(EBaseClass, otherUnitInfo, size, &TObjectClass);
+  static const System::TClassRecord otherSize = RecordCopy(EBaseClass, sameInfo, size + 8, &TObjectClass);
+  static const System::TClassRecord noTypeInfo = RecordCopy(EBaseClass, none, size, &TObjectClass);
+  static const System::TClassRecord typeNameLength = RecordCopy(EBaseClass, longerNameInfo, size, &TObjectClass);
+  static const System::TClassRecord unitSpelling = RecordCopy(EBaseClass, shortUnitInfo, size, &TObjectClass);
   struct Case {
     const System::TClassRecord* handlerClass;
     bool caught;

@@ -5,9 +5,11 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
+#include "runtime/class_model.h"
 #include "runtime/exception_hooks.h"
-#include "runtime/exception_object.h"
 #include "runtime/platform/exceptions.h"
 
 namespace TestExceptions {
@@ -15,38 +17,50 @@ namespace TestExceptions {
 inline std::atomic<int> destroyed{0};
 
 class TestError : public System::TObject {
+  TAVRIL_CLASS(TestError, System::TObject)
  public:
-  TestError(const System::TClassRecord* cls, int id) : TObject(cls), id(id) {}
-  ~TestError() override { ++destroyed; }
-  int id;
+  void Destroy() override {
+    ++destroyed;
+    Inherited::Destroy();
+  }
+  int id = 0;
   std::uint32_t osException = 0;
 };
 
-inline constexpr unsigned char kUnit[] = "\x08" "TestUnit";
-inline constexpr unsigned char kOtherUnit[] = "\x09" "OtherUnit";
-inline constexpr unsigned char kEBase[] = "\x05" "EBase";
-inline constexpr unsigned char kEDerived[] = "\x08" "EDerived";
-inline constexpr unsigned char kEOther[] = "\x06" "EOther";
-inline constexpr unsigned char kEOs[] = "\x03" "EOs";
+class EBase : public TestError {
+  TAVRIL_CLASS(EBase, TestError)
+};
+class EDerived : public EBase {
+  TAVRIL_CLASS(EDerived, EBase)
+};
+class EOther : public TestError {
+  TAVRIL_CLASS(EOther, TestError)
+};
+class EOs : public EBase {
+  TAVRIL_CLASS(EOs, EBase)
+};
 
-inline const System::ClassTypeInfo kEBaseInfo{kEBase, kUnit};
-inline const System::ClassTypeInfo kEDerivedInfo{kEDerived, kUnit};
-inline const System::ClassTypeInfo kEOtherInfo{kEOther, kUnit};
-inline const System::ClassTypeInfo kEOsInfo{kEOs, kUnit};
+inline const System::TClassRecord& EBaseClass = EBase::ClassRecord;
+inline const System::TClassRecord& EDerivedClass = EDerived::ClassRecord;
+inline const System::TClassRecord& EOtherClass = EOther::ClassRecord;
+inline const System::TClassRecord& EOsClass = EOs::ClassRecord;
 
-inline const System::TClassRecord EBaseClass{&kEBaseInfo, kEBase, sizeof(TestError), &System::TObjectClass};
-inline const System::TClassRecord EDerivedClass{&kEDerivedInfo, kEDerived, sizeof(TestError), &EBaseClass};
-inline const System::TClassRecord EOtherClass{&kEOtherInfo, kEOther, sizeof(TestError), &System::TObjectClass};
-inline const System::TClassRecord EOsClass{&kEOsInfo, kEOs, sizeof(TestError), &EBaseClass};
+// A class type-info record as another module would carry it: kind, name,
+// class, parent, property count, unit name, empty property table.
+std::vector<std::uint8_t> ClassTypeInfoImage(std::string_view name, std::string_view unit, System::TClass cls);
+
+// A copy of `of` with another type-info record, instance size and parent.
+System::TClassRecord RecordCopy(const System::TClassRecord& of, const std::vector<std::uint8_t>& typeInfo,
+                                std::uint32_t instanceSize, System::TClass parent);
 
 // EBase as a second module would describe it: another record, same values.
-inline const System::ClassTypeInfo kEBaseCopyInfo{kEBase, kUnit};
-inline const System::TClassRecord EBaseCopyClass{&kEBaseCopyInfo, kEBase, sizeof(TestError), &System::TObjectClass};
+extern const System::TClassRecord& EBaseCopyClass;
 
-inline TestError* Make(const System::TClassRecord* cls, int id = 0) { return new TestError(cls, id); }
+// An instance of `cls` (TestError or a descendant) with the given id.
+TestError* Make(const System::TClassRecord* cls, int id = 0);
 
 inline System::TObject* ObjectOfOsException(System::Platform::ExceptionReportRecord* report) {
-  auto* e = new TestError(&EOsClass, 0);
+  TestError* e = Make(&EOsClass);
   e->osException = report->exceptionNum;
   return e;
 }

@@ -1,0 +1,535 @@
+// The description that sits next to a class and generates its class record,
+// its published-method, published-field and dynamic tables, its virtual
+// slot table and its packed type-info record with the property records.
+//
+//   TAVRIL_DESCRIBE_CLASS(TWidget, "Widgets",
+//       System::Properties(
+//           System::Property("Count", System::TypeInfoOf<std::int32_t>,
+//                            System::FieldAccess<&TWidget::count>(), System::Call<&TWidget::SetCount>())
+//               .Default(0),
+//           System::Property("Caption", &CaptionType, System::FieldAccess<&TWidget::caption>(),
+//                            System::SlotAccess(2))
+//               .Stored(System::Call<&TWidget::CaptionStored>())),
+//       System::Methods(System::Method<&TWidget::Click>("Click")),
+//       System::Fields(System::Field<&TWidget::okButton>("OkButton")),
+//       System::Dynamics(System::Dynamic<&TWidget::Changed>(-1), System::Message<&TWidget::WmSize>(5)),
+//       System::Slots(System::Slot<&TWidget::SetCaption>(2)));
+//
+// The parts after the unit name are optional and may come in any order.
+// Property name indices: inherited properties keep theirs, a redeclared
+// property reuses its parent's index, new ones follow in declaration order.
+// Field accessors and published fields are single-inheritance data members
+// (their offsets come from the member pointers, as the Itanium C++ ABI
+// represents them). Accessor methods may take the property's index as a
+// first `std::int32_t` parameter; readers return the value, writers take it.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <type_traits>
+
+#include "runtime/class_record.h"
+#include "runtime/type_info_records.h"
+
+namespace System {
+
+class TObject;
+
+using TypeInfoGetter = PTypeInfo (*)();
+
+// ---- accessors
+
+struct AccessorSpec {
+  enum Kind : std::uint8_t { kNone, kField, kSlot, kCode, kConstant };
+  Kind kind = kNone;
+  std::int32_t value = 0;                 // slot number or constant
+  std::uint32_t (*offset)() = nullptr;    // field offset
+  AccessorThunk thunk = nullptr;          // code
+};
+
+namespace detail {
+
+template <std::size_t I, class... Ts>
+struct NthType {
+  using type = void;
+};
+template <class T, class... Ts>
+struct NthType<0, T, Ts...> {
+  using type = T;
+};
+template <std::size_t I, class T, class... Ts>
+struct NthType<I, T, Ts...> : NthType<I - 1, Ts...> {};
+
+template <class M>
+struct MemberTraits;
+
+template <class R, class C, class... A>
+struct MemberTraits<R (C::*)(A...)> {
+  using Class = C;
+  using Result = R;
+  static constexpr std::size_t arity = sizeof...(A);
+  template <std::size_t I>
+  using Arg = std::remove_cvref_t<typename NthType<I, A...>::type>;
+  template <auto M>
+  static R Thunk(TObject* self, A... args) {
+    return (static_cast<C*>(self)->*M)(static_cast<A&&>(args)...);
+  }
+};
+template <class R, class C, class... A>
+struct MemberTraits<R (C::*)(A...) const> : MemberTraits<R (C::*)(A...)> {
+  template <auto M>
+  static R Thunk(TObject* self, A... args) {
+    return (static_cast<const C*>(self)->*M)(static_cast<A&&>(args)...);
+  }
+};
+template <class T, class C>
+struct MemberTraits<T C::*> {
+  using Class = C;
+  using Type = T;
+};
+
+template <auto Member>
+std::uint32_t MemberOffset() {
+  // A data member pointer is the member's byte offset in the Itanium ABI.
+  auto pointer = Member;
+  std::ptrdiff_t offset;
+  static_assert(sizeof pointer == sizeof offset);
+  std::memcpy(&offset, &pointer, sizeof offset);
+  return static_cast<std::uint32_t>(offset);
+}
+
+template <class T>
+struct IsShortString : std::false_type {};
+template <std::size_t N>
+struct IsShortString<ShortString<N>> : std::true_type {};
+
+template <class T>
+void PutValue(AccessorValue& v, const T& x) {
+  if constexpr (std::is_same_v<T, TMethod>) {
+    v.method = x;
+    v.written = AccessorValue::kMethod;
+  } else if constexpr (IsShortString<T>::value) {
+    v.text.Assign(x.View());
+    v.written = AccessorValue::kText;
+  } else if constexpr (std::is_floating_point_v<T>) {
+    v.real = x;
+    v.written = AccessorValue::kReal;
+  } else if constexpr (std::is_pointer_v<T>) {
+    v.ordinal = static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(x));
+    v.written = AccessorValue::kOrdinal;
+  } else {
+    static_assert(std::is_integral_v<T> || std::is_enum_v<T>, "no accessor value of this type");
+    v.ordinal = static_cast<std::int64_t>(x);
+    v.written = AccessorValue::kOrdinal;
+  }
+}
+
+template <class T>
+T TakeValue(const AccessorValue& v) {
+  if constexpr (std::is_same_v<T, TMethod>) {
+    return v.method;
+  } else if constexpr (IsShortString<T>::value) {
+    return T(v.text.View());
+  } else if constexpr (std::is_same_v<T, std::string_view>) {
+    return v.text.View();
+  } else if constexpr (std::is_same_v<T, ConstShortStringPtr>) {
+    return v.text.Raw();
+  } else if constexpr (std::is_floating_point_v<T>) {
+    return static_cast<T>(v.real);
+  } else if constexpr (std::is_pointer_v<T>) {
+    return reinterpret_cast<T>(static_cast<std::intptr_t>(v.ordinal));
+  } else {
+    static_assert(std::is_integral_v<T> || std::is_enum_v<T>, "no accessor value of this type");
+    return static_cast<T>(v.ordinal);
+  }
+}
+
+// The accessor thunk of a method: a reader returns the value (and may take
+// the index), a writer takes the value (after the index, when it has one).
+template <auto M>
+void AccessorThunkOf(TObject* self, std::int32_t index, AccessorValue* v) {
+  using T = MemberTraits<decltype(M)>;
+  using C = typename T::Class;
+  auto* object = static_cast<C*>(self);
+  if constexpr (std::is_void_v<typename T::Result>) {
+    if constexpr (T::arity == 1) {
+      (object->*M)(TakeValue<typename T::template Arg<0>>(*v));
+    } else {
+      static_assert(T::arity == 2, "a writer takes the value, or the index and the value");
+      (object->*M)(index, TakeValue<typename T::template Arg<1>>(*v));
+    }
+  } else {
+    if constexpr (T::arity == 0) {
+      PutValue(*v, (object->*M)());
+    } else {
+      static_assert(T::arity == 1, "a reader takes nothing or the index");
+      PutValue(*v, (object->*M)(index));
+    }
+  }
+  (void)index;
+}
+
+template <auto M>
+const void* MethodCodeOf() {
+  return reinterpret_cast<const void*>(&MemberTraits<decltype(M)>::template Thunk<M>);
+}
+
+// A message handler: the method takes the message record by reference or
+// by pointer.
+template <auto M>
+void MessageThunk(TObject* self, void* message) {
+  using T = MemberTraits<decltype(M)>;
+  static_assert(T::arity == 1, "a message handler takes the message record");
+  using P = typename T::template Arg<0>;
+  auto* object = static_cast<typename T::Class*>(self);
+  if constexpr (std::is_pointer_v<P>) {
+    (object->*M)(static_cast<P>(message));
+  } else {
+    (object->*M)(*static_cast<P*>(message));
+  }
+}
+template <auto M>
+const void* MessageCodeOf() {
+  return reinterpret_cast<const void*>(&MessageThunk<M>);
+}
+
+}  // namespace detail
+
+// Reads or writes the data member `Member` (a member pointer).
+template <auto Member>
+constexpr AccessorSpec FieldAccess() {
+  return AccessorSpec{AccessorSpec::kField, 0, &detail::MemberOffset<Member>, nullptr};
+}
+// Calls the method `M` (statically bound accessor).
+template <auto M>
+constexpr AccessorSpec Call() {
+  return AccessorSpec{AccessorSpec::kCode, 0, nullptr, &detail::AccessorThunkOf<M>};
+}
+// Calls the method in virtual slot `slot`, looked up in the class of the
+// instance (see Slots).
+constexpr AccessorSpec SlotAccess(std::int32_t slot) { return AccessorSpec{AccessorSpec::kSlot, slot, nullptr, nullptr}; }
+// Stored constants.
+constexpr AccessorSpec StoredAlways() { return AccessorSpec{AccessorSpec::kConstant, 1, nullptr, nullptr}; }
+constexpr AccessorSpec StoredNever() { return AccessorSpec{AccessorSpec::kConstant, 0, nullptr, nullptr}; }
+
+// The code address a published method or dynamic method is entered at; a
+// method pointer bound to `M` holds this address.
+template <auto M>
+const void* MethodCode() {
+  return detail::MethodCodeOf<M>();
+}
+
+// ---- properties
+
+struct PropertySpec {
+  std::string_view name;
+  TypeInfoGetter type = nullptr;
+  AccessorSpec read{};
+  AccessorSpec write{};
+  AccessorSpec stored = StoredAlways();
+  std::int32_t index = kNoIndex;
+  std::int32_t defaultValue = kNoDefault;
+
+  constexpr PropertySpec Stored(AccessorSpec s) const {
+    PropertySpec p = *this;
+    p.stored = s;
+    return p;
+  }
+  constexpr PropertySpec Default(std::int32_t value) const {
+    PropertySpec p = *this;
+    p.defaultValue = value;
+    return p;
+  }
+  constexpr PropertySpec Index(std::int32_t value) const {
+    PropertySpec p = *this;
+    p.index = value;
+    return p;
+  }
+};
+
+constexpr PropertySpec Property(std::string_view name, TypeInfoGetter type, AccessorSpec read,
+                                AccessorSpec write = AccessorSpec{}) {
+  return PropertySpec{name, type, read, write};
+}
+
+// ---- published methods and fields, dynamic methods, virtual slots
+
+struct MethodSpec {
+  std::string_view name;
+  const void* (*code)();
+};
+template <auto M>
+constexpr MethodSpec Method(std::string_view name) {
+  return MethodSpec{name, &detail::MethodCodeOf<M>};
+}
+
+struct FieldSpec {
+  std::string_view name;
+  std::uint32_t (*offset)();
+  TClass fieldClass;
+};
+// A published field: a data member that points to an instance of a class.
+template <auto Member>
+constexpr FieldSpec Field(std::string_view name) {
+  using T = typename detail::MemberTraits<decltype(Member)>::Type;
+  static_assert(std::is_pointer_v<T>, "a published field holds an object reference");
+  return FieldSpec{name, &detail::MemberOffset<Member>, &std::remove_pointer_t<T>::ClassRecord};
+}
+
+struct DynamicSpec {
+  std::int32_t index;
+  const void* (*code)();
+};
+// A dynamic method (negative index by convention); called with
+// CallDynamic<R(Args...)>(index, instance, args...).
+template <auto M>
+constexpr DynamicSpec Dynamic(std::int32_t index) {
+  return DynamicSpec{index, &detail::MethodCodeOf<M>};
+}
+// A message handler for message number `number` (0 or more).
+template <auto M>
+constexpr DynamicSpec Message(std::int32_t number) {
+  return DynamicSpec{number, &detail::MessageCodeOf<M>};
+}
+
+// A virtual slot the class introduces or overrides, for accessors that
+// name it with SlotAccess; `M` is called with C++ virtual dispatch.
+template <auto M>
+constexpr VirtualSlotEntry Slot(std::int32_t slot) {
+  return VirtualSlotEntry{slot, &detail::AccessorThunkOf<M>};
+}
+
+template <class T, std::size_t N>
+struct DescriptionPart {
+  std::array<T, N> items;
+};
+template <class... P>
+constexpr DescriptionPart<PropertySpec, sizeof...(P)> Properties(P... p) {
+  return {{{p...}}};
+}
+template <class... P>
+constexpr DescriptionPart<MethodSpec, sizeof...(P)> Methods(P... p) {
+  return {{{p...}}};
+}
+template <class... P>
+constexpr DescriptionPart<FieldSpec, sizeof...(P)> Fields(P... p) {
+  return {{{p...}}};
+}
+template <class... P>
+constexpr DescriptionPart<DynamicSpec, sizeof...(P)> Dynamics(P... p) {
+  return {{{p...}}};
+}
+template <class... P>
+constexpr DescriptionPart<VirtualSlotEntry, sizeof...(P)> Slots(P... p) {
+  return {{{p...}}};
+}
+
+// ---- the whole description
+
+template <std::size_t NP, std::size_t NM, std::size_t NF, std::size_t ND, std::size_t NS>
+struct ClassDescription {
+  std::string_view className;
+  std::string_view unitName;
+  std::array<PropertySpec, NP> properties;
+  std::array<MethodSpec, NM> methods;
+  std::array<FieldSpec, NF> fields;
+  std::array<DynamicSpec, ND> dynamics;
+  std::array<VirtualSlotEntry, NS> slots;
+
+  static constexpr std::size_t Clip(std::size_t n) { return n > 255 ? 255 : n; }
+  constexpr std::size_t TypeInfoSize() const {
+    std::size_t n = 1 + 1 + Clip(className.size()) + 8 + 8 + 2 + 1 + Clip(unitName.size()) + 2;
+    for (const auto& p : properties) n += kPropFixedSize + 1 + Clip(p.name.size());
+    return n;
+  }
+  constexpr std::size_t MethodTableSize() const {
+    if (NM == 0) return 0;
+    std::size_t n = 2;
+    for (const auto& m : methods) n += kMethodEntryFixed + 1 + Clip(m.name.size());
+    return n;
+  }
+  constexpr std::size_t FieldTableSize() const {
+    if (NF == 0) return 0;
+    std::size_t n = kFieldTableHeader;
+    for (const auto& f : fields) n += kFieldEntryFixed + 1 + Clip(f.name.size());
+    return n;
+  }
+  constexpr std::size_t FieldClassTableSize() const { return NF == 0 ? 0 : 2 + kAddressSize * NF; }
+  constexpr std::size_t DynamicTableSize() const { return ND == 0 ? 0 : 4 + (4 + kAddressSize) * ND; }
+};
+
+namespace detail {
+
+template <class T, class... Parts>
+struct PartCount : std::integral_constant<std::size_t, 0> {};
+template <class T, std::size_t N, class... Rest>
+struct PartCount<T, DescriptionPart<T, N>, Rest...> : std::integral_constant<std::size_t, N> {};
+template <class T, class First, class... Rest>
+struct PartCount<T, First, Rest...> : PartCount<T, Rest...> {};
+
+template <class T, std::size_t N, class... Parts>
+constexpr std::array<T, N> PickPart(const Parts&... parts) {
+  std::array<T, N> out{};
+  if constexpr (sizeof...(Parts) > 0) {
+    auto take = [&](const auto& part) {
+      if constexpr (std::is_same_v<std::remove_cvref_t<decltype(part)>, DescriptionPart<T, N>>) out = part.items;
+    };
+    (take(parts), ...);
+  }
+  return out;
+}
+
+// The unqualified class name from the spelling in the description.
+constexpr std::string_view LastNamePart(std::string_view spelled) {
+  std::size_t colon = spelled.rfind(':');
+  std::string_view name = colon == std::string_view::npos ? spelled : spelled.substr(colon + 1);
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+  return name;
+}
+
+}  // namespace detail
+
+template <class... Parts>
+constexpr auto DescribeClass(std::string_view spelledName, std::string_view unitName, const Parts&... parts) {
+  constexpr std::size_t np = detail::PartCount<PropertySpec, Parts...>::value;
+  constexpr std::size_t nm = detail::PartCount<MethodSpec, Parts...>::value;
+  constexpr std::size_t nf = detail::PartCount<FieldSpec, Parts...>::value;
+  constexpr std::size_t nd = detail::PartCount<DynamicSpec, Parts...>::value;
+  constexpr std::size_t ns = detail::PartCount<VirtualSlotEntry, Parts...>::value;
+  return ClassDescription<np, nm, nf, nd, ns>{detail::LastNamePart(spelledName),
+                                              unitName,
+                                              detail::PickPart<PropertySpec, np>(parts...),
+                                              detail::PickPart<MethodSpec, nm>(parts...),
+                                              detail::PickPart<FieldSpec, nf>(parts...),
+                                              detail::PickPart<DynamicSpec, nd>(parts...),
+                                              detail::PickPart<VirtualSlotEntry, ns>(parts...)};
+}
+
+namespace detail {
+
+// What the table builder needs from a description, without its sizes.
+struct ClassBuildInput {
+  TClass cls;
+  std::string_view className;
+  std::string_view unitName;
+  const PropertySpec* properties;
+  std::size_t propertyCount;
+  const MethodSpec* methods;
+  std::size_t methodCount;
+  const FieldSpec* fields;
+  std::size_t fieldCount;
+  const DynamicSpec* dynamics;
+  std::size_t dynamicCount;
+  std::uint8_t* typeInfo;
+  std::uint8_t* methodTable;
+  std::uint8_t* fieldTable;
+  std::uint8_t* fieldClassTable;
+  std::uint8_t* dynamicTable;
+};
+// Fills the type-info record and the tables (the parent's first).
+void BuildClassTables(const ClassBuildInput& in);
+
+template <std::size_t N>
+struct alignas(8) TypeInfoStorage {
+  TTypeInfo head;
+  std::uint8_t rest[N - 2];
+};
+
+template <std::size_t N>
+struct alignas(8) TableStorage {
+  std::uint8_t bytes[N == 0 ? 1 : N];
+};
+
+// Runs a build function while the program loads, before ordinary static
+// initialisation, so that no initialiser sees an unfilled record.
+struct BuildAtLoad {
+  explicit BuildAtLoad(void (*build)()) { build(); }
+};
+
+template <class C, const auto& Desc>
+struct ClassImages {
+  static inline TypeInfoStorage<Desc.TypeInfoSize()> typeInfo{};
+  static inline TableStorage<Desc.MethodTableSize()> methodTable{};
+  static inline TableStorage<Desc.FieldTableSize()> fieldTable{};
+  static inline TableStorage<Desc.FieldClassTableSize()> fieldClassTable{};
+  static inline TableStorage<Desc.DynamicTableSize()> dynamicTable{};
+  static constexpr VirtualSlotTable slotTable{static_cast<std::uint32_t>(Desc.slots.size()), Desc.slots.data()};
+
+  static void Build() {
+    static bool built = false;
+    if (built) return;
+    built = true;
+    BuildClassTables(ClassBuildInput{
+        &C::ClassRecord, Desc.className, Desc.unitName, Desc.properties.data(), Desc.properties.size(),
+        Desc.methods.data(), Desc.methods.size(), Desc.fields.data(), Desc.fields.size(), Desc.dynamics.data(),
+        Desc.dynamics.size(), reinterpret_cast<std::uint8_t*>(&typeInfo), methodTable.bytes, fieldTable.bytes,
+        fieldClassTable.bytes, dynamicTable.bytes});
+  }
+
+  static constexpr TClass ParentRecord() {
+    if constexpr (std::is_same_v<C, TObject>) {
+      return nullptr;
+    } else {
+      return &C::Inherited::ClassRecord;
+    }
+  }
+
+  static constexpr TClassRecord Record(ConstShortStringPtr className) {
+    static_assert(std::is_same_v<typename C::Self, C>, "the class needs TAVRIL_CLASS(...) in its body");
+    static_assert(sizeof(C) <= 0xFFFFFFu, "instance too large");
+    return TClassRecord{&typeInfo.head,
+                        Desc.fields.size() ? fieldTable.bytes : nullptr,
+                        Desc.methods.size() ? methodTable.bytes : nullptr,
+                        Desc.dynamics.size() ? dynamicTable.bytes : nullptr,
+                        className,
+                        static_cast<std::uint32_t>(sizeof(C)),
+                        ParentRecord(),
+                        &UnhandledMessageOf<C>,
+                        &AllocateInstanceOf<C>,
+                        &ReleaseInstanceOf<C>,
+                        &DestroyOf<C>,
+                        std::is_abstract_v<C> ? nullptr : &InitializeInstanceOf<C>,
+                        Desc.slots.size() ? &slotTable : nullptr,
+                        &Build};
+  }
+};
+
+// The class name as a short string, built at compile time.
+template <std::size_t N>
+struct ShortName {
+  unsigned char bytes[N + 1];
+};
+template <const auto& Desc>
+constexpr auto MakeShortName() {
+  constexpr std::size_t n = Desc.className.size() > 255 ? 255 : Desc.className.size();
+  ShortName<n> s{};
+  s.bytes[0] = static_cast<unsigned char>(n);
+  for (std::size_t i = 0; i < n; ++i) s.bytes[i + 1] = static_cast<unsigned char>(Desc.className[i]);
+  return s;
+}
+
+}  // namespace detail
+
+}  // namespace System
+
+#define TAVRIL_DESCRIBE_CAT2(a, b) a##b
+#define TAVRIL_DESCRIBE_CAT(a, b) TAVRIL_DESCRIBE_CAT2(a, b)
+
+// Generates the class record of `Class` (declared with TAVRIL_CLASS) and
+// its tables. Use once per class, at namespace scope of one .cpp file.
+#define TAVRIL_DESCRIBE_CLASS(Class, unit, ...)                                                            \
+  namespace {                                                                                              \
+  constexpr auto TAVRIL_DESCRIBE_CAT(tavrilClassDescription_, __LINE__) =                                  \
+      ::System::DescribeClass(#Class, unit __VA_OPT__(, ) __VA_ARGS__);                                    \
+  constexpr auto TAVRIL_DESCRIBE_CAT(tavrilClassName_, __LINE__) =                                         \
+      ::System::detail::MakeShortName<TAVRIL_DESCRIBE_CAT(tavrilClassDescription_, __LINE__)>();           \
+  using TAVRIL_DESCRIBE_CAT(TavrilClassImages_, __LINE__) =                                                \
+      ::System::detail::ClassImages<Class, TAVRIL_DESCRIBE_CAT(tavrilClassDescription_, __LINE__)>;        \
+  const ::System::detail::BuildAtLoad TAVRIL_DESCRIBE_CAT(tavrilClassBuild_, __LINE__)                     \
+      __attribute__((init_priority(110))){&TAVRIL_DESCRIBE_CAT(TavrilClassImages_, __LINE__)::Build};       \
+  }                                                                                                        \
+  constinit const ::System::TClassRecord Class::ClassRecord =                                              \
+      TAVRIL_DESCRIBE_CAT(TavrilClassImages_, __LINE__)::Record(                                          \
+          TAVRIL_DESCRIBE_CAT(tavrilClassName_, __LINE__).bytes)
