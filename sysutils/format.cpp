@@ -206,7 +206,9 @@ std::int32_t FormatToBuffer(char* buffer, std::int32_t capacity, const char* for
         char* areaEnd = area + kNumberArea;
         const std::uint64_t address = reinterpret_cast<std::uintptr_t>(argument.value.pointer);
         char* first = HexDigits(address, areaEnd);
-        first = PadDigits(first, areaEnd, address > 0xFFFFFFFFu ? 16 : 8);
+        // Exactly 8 digits, or 16 for an address beyond 32 bits.
+        const char* target = areaEnd - (address > 0xFFFFFFFFu ? 16 : 8);
+        while (first > target) *--first = '0';
         text = first;
         length = static_cast<std::int32_t>(areaEnd - first);
         break;
