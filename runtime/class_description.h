@@ -30,6 +30,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "runtime/class_model.h"  // (includes this file at its end)
 #include "runtime/class_record.h"
 #include "runtime/type_info_records.h"
 
@@ -492,7 +493,8 @@ struct ClassImages {
                         &DestroyOf<C>,
                         std::is_abstract_v<C> ? nullptr : &InitializeInstanceOf<C>,
                         Desc.slots.size() ? &slotTable : nullptr,
-                        &Build};
+                        &Build,
+                        static_cast<std::uint32_t>(alignof(C))};
   }
 };
 

@@ -95,6 +95,11 @@ struct TClassRecord {
   InitializeInstanceFunc initializeInstance;
   const VirtualSlotTable* virtualSlots;  // or nil
   void (*buildTables)();                 // fills the type-info record and tables once
+  // Alignment the C++ class needs. Above the heap's 8 bytes (e.g. a member
+  // of type long double), an instance sits inside a larger block at an
+  // aligned address, with the distance to the block's start stored in the
+  // 8 bytes before the instance.
+  std::uint32_t instanceAlignment;
 };
 
 // ---- reading the packed tables

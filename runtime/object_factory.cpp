@@ -28,20 +28,39 @@ TObject* MakeInstance(TClass cls, void* memory) {
   return object;
 }
 
+constexpr std::uint32_t kHeapAlignment = 8;
+
+// Size of the heap block that holds an instance of `cls`.
+std::uint32_t BlockSize(TClass cls) {
+  return cls->instanceAlignment > kHeapAlignment ? cls->instanceSize + cls->instanceAlignment : cls->instanceSize;
+}
+
 }  // namespace
 
 __attribute__((noinline)) TObject* TObject::AllocateInstance(TClass cls) {
-  void* memory = AllocateMemory(cls->instanceSize);
-  if (!memory) return nullptr;  // the heap's error hook answered nil
-  return MakeInstance(cls, memory);
+  void* block = AllocateMemory(BlockSize(cls));
+  if (!block) return nullptr;  // the heap's error hook answered nil
+  if (cls->instanceAlignment <= kHeapAlignment) return MakeInstance(cls, block);
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t align = cls->instanceAlignment;
+  const std::uintptr_t at = (start + kHeapAlignment + align - 1) & ~(align - 1);
+  const std::uint64_t distance = at - start;
+  std::memcpy(reinterpret_cast<void*>(at - kHeapAlignment), &distance, sizeof distance);
+  return MakeInstance(cls, reinterpret_cast<void*>(at));
 }
 
 TObject* PrepareInstance(TClass cls, void* memory) { return MakeInstance(cls, memory); }
 
 void TObject::ReleaseInstance() {
-  const std::uint32_t size = classRef_->instanceSize;
+  const TClass cls = classRef_;
+  unsigned char* block = reinterpret_cast<unsigned char*>(this);
+  if (cls->instanceAlignment > kHeapAlignment) {
+    std::uint64_t distance;
+    std::memcpy(&distance, block - kHeapAlignment, sizeof distance);
+    block -= distance;
+  }
   this->~TObject();
-  TryRelease(this, size);  // a rejected block is not reported
+  TryRelease(block, BlockSize(cls));  // a rejected block is not reported
 }
 
 void TObject::UnhandledMessage(void*) {}

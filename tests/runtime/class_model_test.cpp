@@ -91,6 +91,14 @@ class TKept : public TObject {
   void ReleaseInstance() override {}
 };
 
+// Needs more alignment than the heap's 8 bytes.
+class TWide : public TObject {
+  TAVRIL_CLASS(TWide, TObject)
+ public:
+  long double value = 0;
+  void Create(long double v) { value = v; }
+};
+
 }  // namespace ClassModelTest
 
 using namespace ClassModelTest;
@@ -107,6 +115,7 @@ TAVRIL_DESCRIBE_CLASS(ClassModelTest::TSquare, "Shapes",
 TAVRIL_DESCRIBE_CLASS(ClassModelTest::EBoom, "Shapes");
 TAVRIL_DESCRIBE_CLASS(ClassModelTest::TFailing, "Shapes");
 TAVRIL_DESCRIBE_CLASS(ClassModelTest::TKept, "Shapes");
+TAVRIL_DESCRIBE_CLASS(ClassModelTest::TWide, "Shapes");
 
 namespace {
 
@@ -197,6 +206,22 @@ TEST_F(ClassModel, FreeOfNilDoesNothingAndFreeReturnsTheMemory) {
   EXPECT_EQ(static_cast<void*>(second), address);
   second->Free();
   EXPECT_EQ(System::CheckHeapInvariants(), nullptr);
+}
+
+TEST_F(ClassModel, OverAlignedClassesGetAlignedInstances) {
+  EXPECT_EQ(TWide::ClassRecord.instanceAlignment, alignof(TWide));
+  TWide* objects[3];
+  for (int i = 0; i < 3; ++i) {
+    objects[i] = System::Create<TWide>(i + 0.5L);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(objects[i]) % alignof(TWide), 0u);
+  }
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(objects[i]->value, i + 0.5L);
+  for (TWide* w : objects) w->Free();
+  EXPECT_EQ(System::CheckHeapInvariants(), nullptr);
+  // Released blocks are whole again: the same addresses come back.
+  TWide* again = System::Create<TWide>(1.0L);
+  EXPECT_TRUE(again == objects[0] || again == objects[1] || again == objects[2]);
+  again->Free();
 }
 
 TEST_F(ClassModel, AClassMayKeepItsInstanceThroughFree) {
