@@ -19,6 +19,7 @@ unsigned char* NewHeapString(System::ConstShortStringPtr text) {
 }
 
 unsigned char* NewHeapString(std::string_view text) {
+  if (text.empty()) return EmptyStringRef;
   const System::ShortString<255> copy(text);
   return NewHeapString(copy.Raw());
 }
@@ -35,7 +36,8 @@ void AssignHeapString(unsigned char** variable, System::ConstShortStringPtr text
 }
 
 void AssignHeapString(unsigned char** variable, std::string_view text) {
-  const System::ShortString<255> copy(text);
+  System::ShortString<255> copy;
+  if (!text.empty()) copy.Assign(text);
   AssignHeapString(variable, copy.Raw());
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/exports.h"
+#include "sysutils/format.h"
 #include "sysutils/presentation_services.h"
 
 namespace SysUtils {
@@ -350,6 +351,13 @@ System::ShortString<255> LoadResourceString(std::uint32_t id) {
   return result;
 }
 
+System::ShortString<255> LoadResourceStringFormatted(std::uint32_t id, const FormatArgument* arguments,
+                                                     std::int32_t lastIndex) {
+  const System::ShortString<255> format = LoadResourceString(id);
+  return Format(format.Raw(), arguments, lastIndex);
+}
+
+TAVRIL_EXPORT(1854, "LoadResourceStringFormatted", Routine, &LoadResourceStringFormatted);
 TAVRIL_EXPORT(1878, "LoadStringFromModule", Routine, &LoadStringFromModule);
 TAVRIL_EXPORT(1714, "LoadResourceString", Routine, &LoadResourceString);
 

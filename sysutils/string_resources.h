@@ -13,6 +13,7 @@
 
 #include "runtime/platform/bound_entry_registry.h"
 #include "runtime/short_string.h"
+#include "sysutils/format_arguments.h"
 
 namespace SysUtils {
 
@@ -82,5 +83,9 @@ std::int32_t LoadStringFromModule(std::uintptr_t anchor, System::Platform::Modul
 // The text of resource `id` from the program's module, at most 253
 // characters; empty when there is none or the loader is not bound.
 System::ShortString<255> LoadResourceString(std::uint32_t id);
+
+// Format(LoadResourceString(id), arguments), at most 255 characters.
+System::ShortString<255> LoadResourceStringFormatted(std::uint32_t id, const FormatArgument* arguments,
+                                                     std::int32_t lastIndex);
 
 }  // namespace SysUtils
