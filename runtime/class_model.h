@@ -169,6 +169,15 @@ C* Create(Args&&... args) {
   return static_cast<C*>(CreateFromClass(ClassOf<C>(), body));
 }
 
+// A virtual constructor called through a class reference: creates an
+// instance of `cls` (Base or a descendant) and runs Base's virtual
+// Create(args...), which reaches the override of the instance's class.
+template <class Base, class... Args>
+Base* CreateAs(TClass cls, Args&&... args) {
+  auto body = [&](TObject* instance) { static_cast<Base*>(instance)->Create(std::forward<Args>(args)...); };
+  return static_cast<Base*>(CreateFromClass(cls, body));
+}
+
 template <class C>
 bool Is(const TObject* object) {
   return IsInstanceOf(ClassOf<C>(), object);

@@ -91,6 +91,25 @@ class TKept : public TObject {
   void ReleaseInstance() override {}
 };
 
+// A class family with a virtual constructor, created through class references.
+class TItem : public TObject {
+  TAVRIL_CLASS(TItem, TObject)
+ public:
+  std::string* log = nullptr;
+  virtual void Create(std::string* to) {
+    log = to;
+    *log += "item;";
+  }
+};
+class TSpecialItem : public TItem {
+  TAVRIL_CLASS(TSpecialItem, TItem)
+ public:
+  void Create(std::string* to) override {
+    Inherited::Create(to);
+    *log += "special;";
+  }
+};
+
 // Needs more alignment than the heap's 8 bytes.
 class TWide : public TObject {
   TAVRIL_CLASS(TWide, TObject)
@@ -116,6 +135,8 @@ TAVRIL_DESCRIBE_CLASS(ClassModelTest::EBoom, "Shapes");
 TAVRIL_DESCRIBE_CLASS(ClassModelTest::TFailing, "Shapes");
 TAVRIL_DESCRIBE_CLASS(ClassModelTest::TKept, "Shapes");
 TAVRIL_DESCRIBE_CLASS(ClassModelTest::TWide, "Shapes");
+TAVRIL_DESCRIBE_CLASS(ClassModelTest::TItem, "Shapes");
+TAVRIL_DESCRIBE_CLASS(ClassModelTest::TSpecialItem, "Shapes");
 
 namespace {
 
@@ -206,6 +227,18 @@ TEST_F(ClassModel, FreeOfNilDoesNothingAndFreeReturnsTheMemory) {
   EXPECT_EQ(static_cast<void*>(second), address);
   second->Free();
   EXPECT_EQ(System::CheckHeapInvariants(), nullptr);
+}
+
+TEST_F(ClassModel, VirtualConstructorThroughAClassReference) {
+  std::string log;
+  const TClass classes[] = {&TItem::ClassRecord, &TSpecialItem::ClassRecord};
+  for (TClass cls : classes) {
+    TItem* item = System::CreateAs<TItem>(cls, &log);
+    EXPECT_EQ(item->GetClass(), cls);
+    log += "|";
+    item->Free();
+  }
+  EXPECT_EQ(log, "item;|item;special;|");
 }
 
 TEST_F(ClassModel, OverAlignedClassesGetAlignedInstances) {
