@@ -69,9 +69,12 @@ void DigitsOfExtended(TFloatDigits* r, long double x, std::int32_t precision, st
     SetZero(r);
     return;
   }
-  if (biased == 0x7FFF) {
+  // An unnormal (integer bit clear above the denormal range) is no number
+  // to the coprocessor either: it rejects it as an invalid operand.
+  const bool unnormal = (significand >> 63) == 0;
+  if (biased == 0x7FFF || unnormal) {
     r->Digits[0] = '\0';
-    if ((significand >> 48) == 0x8000) {
+    if (biased == 0x7FFF && (significand >> 48) == 0x8000) {
       r->Exponent = kDigitsInfinite;
       r->Negative = negative ? 1 : 0;
     } else {
