@@ -102,6 +102,15 @@ struct TClassRecord {
   std::uint32_t instanceAlignment;
 };
 
+// The header's binary layout: eleven fields, 8 bytes each (the instance
+// size keeps its 4 bytes and is padded).
+static_assert(offsetof(TClassRecord, typeInfo) == 0 && offsetof(TClassRecord, fieldTable) == 8 &&
+              offsetof(TClassRecord, methodTable) == 16 && offsetof(TClassRecord, dynamicTable) == 24 &&
+              offsetof(TClassRecord, className) == 32 && offsetof(TClassRecord, instanceSize) == 40 &&
+              offsetof(TClassRecord, parent) == 48 && offsetof(TClassRecord, unhandledMessage) == 56 &&
+              offsetof(TClassRecord, allocateInstance) == 64 && offsetof(TClassRecord, releaseInstance) == 72 &&
+              offsetof(TClassRecord, destroy) == 80);
+
 // ---- reading the packed tables
 
 inline std::uint16_t ReadU16(const std::uint8_t* p) {
