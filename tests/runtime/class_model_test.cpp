@@ -219,13 +219,16 @@ TEST_F(ClassModel, FreeOfNilDoesNothingAndFreeReturnsTheMemory) {
   System::Free(nullptr);
   const char* before = System::CheckHeapInvariants();
   EXPECT_EQ(before, nullptr);
-  // The same block comes back for the next instance of the same size.
+  // The same block comes back for the next instance of the same size (a
+  // block kept meanwhile keeps the chunk from going back to the system).
+  void* keeper = System::AllocateMemory(8);
   TShape* first = System::Create<TShape>(1);
   void* address = first;
   System::Free(first);
   TShape* second = System::Create<TShape>(2);
   EXPECT_EQ(static_cast<void*>(second), address);
   second->Free();
+  System::ReleaseMemory(keeper, 8);
   EXPECT_EQ(System::CheckHeapInvariants(), nullptr);
 }
 
@@ -243,6 +246,7 @@ TEST_F(ClassModel, VirtualConstructorThroughAClassReference) {
 
 TEST_F(ClassModel, OverAlignedClassesGetAlignedInstances) {
   EXPECT_EQ(TWide::ClassRecord.instanceAlignment, alignof(TWide));
+  void* keeper = System::AllocateMemory(8);
   TWide* objects[3];
   for (int i = 0; i < 3; ++i) {
     objects[i] = System::Create<TWide>(i + 0.5L);
@@ -255,6 +259,7 @@ TEST_F(ClassModel, OverAlignedClassesGetAlignedInstances) {
   TWide* again = System::Create<TWide>(1.0L);
   EXPECT_TRUE(again == objects[0] || again == objects[1] || again == objects[2]);
   again->Free();
+  System::ReleaseMemory(keeper, 8);
 }
 
 TEST_F(ClassModel, AClassMayKeepItsInstanceThroughFree) {
@@ -263,6 +268,7 @@ TEST_F(ClassModel, AClassMayKeepItsInstanceThroughFree) {
   kept->Free();
   EXPECT_EQ(kept->destroyed, 2);
   EXPECT_EQ(kept->GetClass(), &TKept::ClassRecord);
+  kept->TObject::ReleaseInstance();  // the heap ends as it began
 }
 
 TEST_F(ClassModel, RaisingConstructorReleasesTheInstanceOnceAndTheExceptionGoesOn) {

@@ -103,6 +103,8 @@ TEST_F(ObjectTables, StaticInstanceGetsItsTableAndIsNeverReleased) {
 }
 
 TEST_F(ObjectTables, HeapInstancesComeAndGoWithTheTablesSize) {
+  // Keeps the chunk in use, so that it is not given back when the instance goes.
+  void* keeper = System::AllocateMemory(8);
   const ObjectMethodTable* table = &derivedTable.header;
   void* instance = nullptr;
   ASSERT_TRUE(System::ObjectConstruct(&table, &instance, kTableField));
@@ -117,6 +119,7 @@ TEST_F(ObjectTables, HeapInstancesComeAndGoWithTheTablesSize) {
   ASSERT_TRUE(System::ObjectConstruct(&table, &instance, kTableField));
   EXPECT_EQ(instance, address);
   System::ObjectDestruct(1, &instance, kTableField);
+  System::ReleaseMemory(keeper, 8);
 }
 
 std::uint32_t AnswerNil(std::uint32_t) { return 1; }
