@@ -8,6 +8,7 @@
 #include "runtime/dynamic_methods.h"
 #include "runtime/exception_blocks.h"
 #include "runtime/heap.h"
+#include "runtime/platform/memory.h"
 #include "runtime/type_info_records.h"
 
 namespace ClassModelTest {
@@ -110,6 +111,14 @@ class TSpecialItem : public TItem {
   }
 };
 
+// A class too large for the capped memory.
+class TLarge : public TObject {
+  TAVRIL_CLASS(TLarge, TObject)
+ public:
+  unsigned char bytes[1 << 20] = {};
+  void Create() { journal += "body;"; }
+};
+
 // Needs more alignment than the heap's 8 bytes.
 class TWide : public TObject {
   TAVRIL_CLASS(TWide, TObject)
@@ -136,6 +145,7 @@ TAVRIL_DESCRIBE_CLASS(ClassModelTest::TFailing, "Shapes");
 TAVRIL_DESCRIBE_CLASS(ClassModelTest::TKept, "Shapes");
 TAVRIL_DESCRIBE_CLASS(ClassModelTest::TWide, "Shapes");
 TAVRIL_DESCRIBE_CLASS(ClassModelTest::TItem, "Shapes");
+TAVRIL_DESCRIBE_CLASS(ClassModelTest::TLarge, "Shapes");
 TAVRIL_DESCRIBE_CLASS(ClassModelTest::TSpecialItem, "Shapes");
 
 namespace {
@@ -284,6 +294,18 @@ TEST_F(ClassModel, RaisingConstructorReleasesTheInstanceOnceAndTheExceptionGoesO
   EXPECT_THROW(System::Create<TFailing>(false), std::runtime_error);
   EXPECT_EQ(journal, "create-failing;destroy-square;destroy-shape;");
   EXPECT_EQ(System::CheckHeapInvariants(), nullptr);
+}
+
+std::uint32_t AnswerNil(std::uint32_t) { return 1; }
+
+TEST_F(ClassModel, NoInstanceAndNoBodyWhenTheHeapHookAnswersNil) {
+  System::Platform::SetMemoryLimitForTesting(System::Platform::OutstandingRegionBytes() + 1);
+  System::HeapErrorHook = AnswerNil;
+  TLarge* large = System::Create<TLarge>();
+  System::HeapErrorHook = nullptr;
+  System::Platform::SetMemoryLimitForTesting(0);
+  EXPECT_EQ(large, nullptr);
+  EXPECT_EQ(journal, "");
 }
 
 TEST_F(ClassModel, ConstructorOnAnExistingInstanceOnlyRunsTheBody) {
