@@ -7,8 +7,10 @@
 #include "runtime/class_model.h"
 #include "runtime/dynamic_methods.h"
 #include "runtime/exception_blocks.h"
+#include "runtime/exports.h"
 #include "runtime/heap.h"
 #include "runtime/platform/memory.h"
+#include "runtime/type_info_builders.h"
 #include "runtime/type_info_records.h"
 
 namespace ClassModelTest {
@@ -178,6 +180,13 @@ TEST_F(ClassModel, TObjectRecordHasTheRootValues) {
   EXPECT_EQ(d.propertyCount, 0);
   EXPECT_EQ(Str(d.unitName), "System");
   EXPECT_EQ(d.ownCount, 0);
+}
+
+TEST_F(ClassModel, RecordsAreExportedByOrdinal) {
+  EXPECT_EQ(System::QueryExportAddress(2160), &TObject::ClassRecord);
+  EXPECT_EQ(System::QueryExportAddress(2180), &System::TObjectTypeInfo);
+  EXPECT_EQ(System::QueryExportAddress(2236), System::LongintTypeInfo());
+  EXPECT_EQ(System::QueryExportAddress(2225), System::StringTypeInfo());
 }
 
 TEST_F(ClassModel, DescribedClassRecordsChainToTheirParents) {
