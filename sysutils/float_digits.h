@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "runtime/type_info_records.h"
+
 namespace SysUtils {
 
 // A currency value: the amount times 10000 (four implied decimals).
@@ -10,6 +12,10 @@ using Currency = std::int64_t;
 
 enum TFloatValue : std::uint8_t { fvExtended = 0, fvCurrency = 1 };
 enum TFloatFormat : std::uint8_t { ffGeneral = 0, ffExponent = 1, ffFixed = 2, ffNumber = 3, ffCurrency = 4 };
+
+// Their type-info records.
+System::PTypeInfo FloatValueTypeInfo();
+System::PTypeInfo FloatFormatTypeInfo();
 
 inline constexpr std::int16_t kDigitsInfinite = 0x7FFF;
 inline constexpr std::int16_t kDigitsNotANumber = -0x8000;

@@ -349,3 +349,35 @@ TEST_F(FloatTextTest, TextParsesBackToTheSameText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Names of a base enumeration's values as its type-info record lists them.
+std::vector<std::string> EnumerationNames(System::PTypeInfo info) {
+  std::vector<std::string> names;
+  const std::uint8_t* p = info->Data();
+  std::int32_t maximum;
+  std::memcpy(&maximum, p + 5, 4);
+  const void* base;
+  std::memcpy(&base, p + 9, 8);
+  if (base != info) return {};
+  p += 17;
+  for (std::int32_t i = 0; i <= maximum; ++i) {
+    names.emplace_back(reinterpret_cast<const char*>(p + 1), p[0]);
+    p += 1 + p[0];
+  }
+  return names;
+}
+
+TEST(FloatTypeInfo, EnumerationRecordsAreExported) {
+  System::PTypeInfo value = SysUtils::FloatValueTypeInfo();
+  System::PTypeInfo format = SysUtils::FloatFormatTypeInfo();
+  EXPECT_EQ(value->Kind, System::tkEnumeration);
+  EXPECT_EQ(System::ShortView(value->Name()), "TFloatValue");
+  EXPECT_EQ(EnumerationNames(value), (std::vector<std::string>{"fvExtended", "fvCurrency"}));
+  EXPECT_EQ(System::ShortView(format->Name()), "TFloatFormat");
+  EXPECT_EQ(EnumerationNames(format),
+            (std::vector<std::string>{"ffGeneral", "ffExponent", "ffFixed", "ffNumber", "ffCurrency"}));
+}
+
+}  // namespace

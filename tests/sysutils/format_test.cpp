@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sysutils/float_digits.h"
+#include "sysutils/integer_conversions.h"
 #include "sysutils/national_settings.h"
 
 namespace {
@@ -178,6 +179,17 @@ TEST_F(FormatTest, FloatDirectivesWithTheLargestTextsAreNotCut) {
   NegativeCurrencyPlacement = 15;  // "(* $)"
   const Currency least = -most;
   EXPECT_EQ(Formatted("%.18m", {CurrencyArgument(&least)}), "(922,337,203,685,477.580700000000000000 SYMBOL7)");
+}
+
+TEST_F(FormatTest, IntegerAndHexText) {
+  EXPECT_EQ(IntegerText(0).View(), "0");
+  EXPECT_EQ(IntegerText(-2147483647 - 1).View(), "-2147483648");
+  EXPECT_EQ(IntegerText(2147483647).View(), "2147483647");
+  EXPECT_EQ(HexText(-1, 4).View(), "FFFFFFFF");
+  EXPECT_EQ(HexText(10, 20).View(), "A");  // 16 or more digits pad nothing
+  EXPECT_EQ(HexText(10, 15).View(), "00000000000000A");
+  EXPECT_EQ(HexText(0, 0).View(), "0");
+  EXPECT_EQ(HexText(0xBEEF, -3).View(), "BEEF");
 }
 
 }  // namespace
