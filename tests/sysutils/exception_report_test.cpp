@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "exception_test_support.h"
 #include "runtime/exception_hooks.h"
 #include "runtime/fpu_control.h"
+#include "runtime/line_table.h"
+#include "runtime/module_table.h"
 #include "runtime/platform/memory_console.h"
 #include "runtime/platform/popup_screen.h"
 #include "runtime/platform/process.h"
@@ -18,6 +21,7 @@
 #include "sysutils/exception_report_text.h"
 #include "sysutils/exception_reporting.h"
 #include "sysutils/exception_routines.h"
+#include "sysutils/format.h"
 #include "sysutils/presentation_services.h"
 #include "sysutils/string_resources.h"
 
@@ -48,6 +52,46 @@ TEST(ExceptionReportText, ClassModuleAddressThenTheMessageOnItsOwnLine) {
   EXPECT_EQ(Compose("E", "M", kAt, "one\ntwo"), "Exception E in module M at 00012345.\r\none\r\ntwo");
   EXPECT_EQ(Compose("E", "M", reinterpret_cast<const void*>(0x7F0012345678), ""),
             "Exception E in module M at 00007F0012345678.\r\n");
+}
+
+// A module with a line table; its "code" is a static array so that its
+// addresses are real.
+alignas(16) unsigned char fakeCode[1024];
+struct FakeModuleData {
+  System::ModuleDescriptor descriptor;
+  unsigned char threadVariables[8];
+  unsigned char lines[64];
+};
+FakeModuleData fakeModule;
+
+bool RegisterFakeModule() {
+  static bool done = false;
+  if (done) return true;
+  System::LineTableBuilder b;
+  b.BeginFile("TOOL.PAS");
+  b.AddPosition(10, 0);
+  b.AddPosition(27, 0x100);
+  b.AddPosition(28, 0x120);
+  const std::vector<unsigned char> table = b.Finish();
+  if (table.size() > sizeof fakeModule.lines) return false;
+  std::memcpy(fakeModule.lines, table.data(), table.size());
+  fakeModule.descriptor.templateStart = fakeModule.threadVariables;
+  fakeModule.descriptor.templateEnd = fakeModule.threadVariables + sizeof fakeModule.threadVariables;
+  fakeModule.descriptor.codeBase = fakeCode;
+  fakeModule.descriptor.lineTableOffset = static_cast<std::int32_t>(
+      fakeModule.lines - reinterpret_cast<const unsigned char*>(&fakeModule.descriptor.lineTableOffset));
+  System::LibraryEntry(&fakeModule.descriptor, 0);
+  done = true;
+  return true;
+}
+
+TEST(ExceptionReportText, SourcePositionComesBeforeTheMessageWhenKnown) {
+  ASSERT_TRUE(RegisterFakeModule());
+  const void* at = fakeCode + 0x105;
+  const std::string address(Format("%p", {PointerArgument(at)}).View());
+  EXPECT_EQ(Compose("ERangeError", "TOOL.EXE", at, "Range check error"),
+            std::string("Exception ERangeError in module TOOL.EXE at ") + address +
+                ".\r\nFile: TOOL.PAS Line#: 27\r\nRange check error");
 }
 
 TEST(ExceptionReportText, NeverLongerThan255Characters) {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "runtime/exception_frames.h"
+#include "runtime/platform/cell_console.h"
 #include "runtime/program.h"
 #include "support/pty.h"
 #include "support/vt_screen.h"
@@ -71,6 +72,59 @@ TEST(ReportPopUpOnATerminal, RedScreenUntilAKeyThenTheTerminalIsGivenBack) {
   EXPECT_EQ(WEXITSTATUS(status), 1);
   vt.Feed(pty.Take());
   EXPECT_FALSE(vt.Mode("1049")) << "the normal screen is back";
+}
+
+// A program that draws on the terminal itself: the pop-up takes its screen
+// over and, after the key, draws the program's screen again.
+[[noreturn]] void RunDrawingChild(int terminal) {
+  setsid();
+  ioctl(terminal, TIOCSCTTY, 0);
+  dup2(terminal, 0);
+  dup2(terminal, 1);
+  dup2(terminal, 2);
+  unsetenv("TAVRIL_CONSOLE");
+  setenv("TERM", "xterm", 1);
+  System::InstallProgramTopLevelFrame();
+  System::TextModeProgram = 1;
+  ReportInPopup = 1;
+  P::CellConsole& console = P::ActiveConsole();
+  console.WriteChars(0, 0, "program screen", 14, 0x1E);
+  console.Flush();
+  System::RaiseObjectAt(NewException(&EConvertError::ClassRecord, "bad"), reinterpret_cast<const void*>(0x12345));
+  std::_Exit(99);  // not reached
+}
+
+TEST(ReportPopUpOnATerminal, ProgramScreenIsDrawnAgainAfterTheKey) {
+  TestSupport::Pty pty(80, 25);
+  ASSERT_TRUE(pty.Ok());
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) RunDrawingChild(pty.Slave());
+
+  TestSupport::VtScreen vt(80, 25);
+  std::string shown;
+  for (int i = 0; i < 50 && shown.find("EConvertError") == std::string::npos; ++i) shown += pty.Take();
+  vt.Feed(shown);
+  EXPECT_EQ(vt.RowText(12).substr(0, 61), "Exception EConvertError in module tests_sysutils at 00012345.");
+  EXPECT_EQ(vt.RowText(0).substr(0, 14), "              ");
+  EXPECT_EQ(P::CellAttribute(vt.At(0, 0)), 0x4F);
+
+  pty.Type("x");
+  int status = 0;
+  pid_t ended = 0;
+  std::string after;
+  for (int i = 0; i < 500 && ended == 0; ++i) {
+    after += pty.Take();
+    ended = waitpid(child, &status, WNOHANG);
+  }
+  ASSERT_EQ(ended, child);
+  after += pty.Take();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  // Before the program ended, its own cells were drawn again.
+  vt.Feed(after.substr(0, after.find("\x1b[?1049l")));
+  EXPECT_EQ(vt.RowText(0).substr(0, 14), "program screen");
+  EXPECT_EQ(P::CellAttribute(vt.At(0, 0)), 0x1E);
+  EXPECT_EQ(vt.RowText(12).substr(0, 20), std::string(20, ' '));
 }
 
 }  // namespace
