@@ -17,7 +17,9 @@
 #include "runtime/platform/popup_screen.h"
 #include "runtime/platform/process.h"
 #include "runtime/platform/time.h"
+#include "runtime/platform/process.h"
 #include "runtime/program.h"
+#include "runtime/threads.h"
 #include "sysutils/exception_report_text.h"
 #include "sysutils/exception_reporting.h"
 #include "sysutils/exception_routines.h"
@@ -308,6 +310,28 @@ TEST(UnhandledExceptionDeathTest, ReportGoesToStandardOutputWhenThereIsNoPopUpSc
       },
       testing::ExitedWithCode(1),
       "^Exception EConvertError in module tests_sysutils at 00ABCDEF\\.\r\n'x' is not a valid integer value$");
+}
+
+TEST(UnhandledExceptionDeathTest, FromASecondThreadTheReportEndsTheWholeProgram) {
+  EXPECT_EXIT(
+      {
+        System::InstallProgramTopLevelFrame();
+        StandardOutputToStandardError();
+        System::TextModeProgram = 1;
+        ReportInPopup = 0;
+        std::uint32_t id = 0;
+        System::StartThread(
+            0, 0,
+            [](void*) -> std::uint32_t {
+              System::RaiseObjectAt(NewException(&EInvalidCast::ClassRecord, "from the worker"),
+                                    reinterpret_cast<const void*>(0x4242));
+            },
+            nullptr, 0, &id);
+        std::uint32_t waitFor = id;
+        P::DosWaitThread(&waitFor, P::DCWW_WAIT);
+        std::_Exit(50);  // not reached: the report ends the process
+      },
+      testing::ExitedWithCode(1), "^Exception EInvalidCast in module tests_sysutils at 00004242\\.\r\nfrom the worker$");
 }
 
 TEST(UnhandledExceptionDeathTest, AbortEndsTheProgramSilently) {
