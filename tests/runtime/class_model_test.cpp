@@ -219,6 +219,24 @@ TEST_F(ClassModel, DescribedClassRecordsChainToTheirParents) {
   auto* classes = static_cast<const std::uint8_t*>(System::ReadAddress(f + 2));
   EXPECT_EQ(System::ReadU16(classes), 1);
   EXPECT_EQ(System::ReadAddress(classes + 2), &TShape::ClassRecord);
+  // Field entries: offset (4), reserved (2), name; 7 + name length bytes.
+  const std::uint8_t* entry = f + 10;
+  EXPECT_EQ(System::ReadU32(entry), System::detail::MemberOffset<&TShape::n>());
+  EXPECT_EQ(System::ReadU16(entry + 4), 0);
+  EXPECT_EQ(Str(entry + 6), "N");
+  entry += 7 + 1;
+  EXPECT_EQ(System::ReadU32(entry), System::detail::MemberOffset<&TShape::partner>());
+  EXPECT_EQ(Str(entry + 6), "Partner");
+  // The dynamic table: count, the indices, then the code addresses.
+  const std::uint8_t* dyn = TShape::ClassRecord.dynamicTable;
+  ASSERT_NE(dyn, nullptr);
+  ASSERT_EQ(System::ReadU32(dyn), 3u);
+  EXPECT_EQ(System::ReadI32(dyn + 4), -1);
+  EXPECT_EQ(System::ReadI32(dyn + 8), 10);
+  EXPECT_EQ(System::ReadI32(dyn + 12), 11);
+  EXPECT_EQ(System::ReadAddress(dyn + 16), System::MethodCode<&TShape::Changed>());
+  EXPECT_NE(System::ReadAddress(dyn + 24), nullptr);
+  EXPECT_NE(System::ReadAddress(dyn + 32), System::ReadAddress(dyn + 24));
 }
 
 TEST_F(ClassModel, ConstructorBodyRunsOnAZeroedInstanceOfTheFinalClass) {
