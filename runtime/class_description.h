@@ -222,6 +222,27 @@ const void* MethodCode() {
   return detail::MethodCodeOf<M>();
 }
 
+// A method pointer to member `M` of `object`.
+template <auto M>
+TMethod MakeMethod(TObject* object) {
+  return TMethod{detail::MethodCodeOf<M>(), object};
+}
+
+// Calls a method pointer whose method has the signature `Signature`, e.g.
+// CallMethod<void(TObject*)>(onChange, sender).
+template <class Signature>
+struct MethodCall;
+template <class R, class... A>
+struct MethodCall<R(A...)> {
+  static R Call(const TMethod& m, A... args) {
+    return reinterpret_cast<R (*)(TObject*, A...)>(const_cast<void*>(m.Code))(m.Data, static_cast<A&&>(args)...);
+  }
+};
+template <class Signature, class... A>
+decltype(auto) CallMethod(const TMethod& m, A&&... args) {
+  return MethodCall<Signature>::Call(m, static_cast<A&&>(args)...);
+}
+
 // ---- properties
 
 struct PropertySpec {

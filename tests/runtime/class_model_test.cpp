@@ -465,6 +465,11 @@ TEST_F(ClassModel, PublishedMethodsAndFieldsByName) {
   EXPECT_EQ(square->FindField(ShortString<255>("THIRDFIELD").Raw()), static_cast<void*>(&square->thirdField));
   EXPECT_EQ(square->FindField(ShortString<255>("n").Raw()), static_cast<void*>(&square->n));
   EXPECT_EQ(square->FindField(ShortString<255>("Partne").Raw()), nullptr);
+  // A method pointer found by name calls the method of its object.
+  System::TMethod m{System::FindMethod(&TSquare::ClassRecord, ShortString<255>("Changed2").Raw()), square};
+  EXPECT_EQ(m.Code, nullptr);
+  m = System::MakeMethod<&TShape::Changed>(square);
+  EXPECT_EQ((System::CallMethod<std::int32_t(std::int32_t)>(m, 4)), 5);
   square->Free();
 }
 
