@@ -122,6 +122,7 @@ std::uint32_t LibraryEntry(const ModuleDescriptor* d, std::uint32_t flag) {
     for (std::uint32_t i = 0; i < kModuleTableCapacity && !IsTerminator(records[i]); ++i) {
       if (records[i].templateStart == d->templateStart) {
         records[i].templateStart = nullptr;
+        layoutGeneration.fetch_add(1, std::memory_order_release);
         break;
       }
     }
