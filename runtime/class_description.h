@@ -42,7 +42,7 @@ using TypeInfoGetter = PTypeInfo (*)();
 
 // ---- accessors
 
-struct AccessorSpec {
+struct AccessorEntry {
   enum Kind : std::uint8_t { kNone, kField, kSlot, kCode, kConstant };
   Kind kind = kNone;
   std::int32_t value = 0;                 // slot number or constant
@@ -200,20 +200,20 @@ const void* MessageCodeOf() {
 
 // Reads or writes the data member `Member` (a member pointer).
 template <auto Member>
-constexpr AccessorSpec FieldAccess() {
-  return AccessorSpec{AccessorSpec::kField, 0, &detail::MemberOffset<Member>, nullptr};
+constexpr AccessorEntry FieldAccess() {
+  return AccessorEntry{AccessorEntry::kField, 0, &detail::MemberOffset<Member>, nullptr};
 }
 // Calls the method `M` (statically bound accessor).
 template <auto M>
-constexpr AccessorSpec Call() {
-  return AccessorSpec{AccessorSpec::kCode, 0, nullptr, &detail::AccessorThunkOf<M>};
+constexpr AccessorEntry Call() {
+  return AccessorEntry{AccessorEntry::kCode, 0, nullptr, &detail::AccessorThunkOf<M>};
 }
 // Calls the method in virtual slot `slot`, looked up in the class of the
 // instance (see Slots).
-constexpr AccessorSpec SlotAccess(std::int32_t slot) { return AccessorSpec{AccessorSpec::kSlot, slot, nullptr, nullptr}; }
+constexpr AccessorEntry SlotAccess(std::int32_t slot) { return AccessorEntry{AccessorEntry::kSlot, slot, nullptr, nullptr}; }
 // Stored constants.
-constexpr AccessorSpec StoredAlways() { return AccessorSpec{AccessorSpec::kConstant, 1, nullptr, nullptr}; }
-constexpr AccessorSpec StoredNever() { return AccessorSpec{AccessorSpec::kConstant, 0, nullptr, nullptr}; }
+constexpr AccessorEntry StoredAlways() { return AccessorEntry{AccessorEntry::kConstant, 1, nullptr, nullptr}; }
+constexpr AccessorEntry StoredNever() { return AccessorEntry{AccessorEntry::kConstant, 0, nullptr, nullptr}; }
 
 // The code address a published method or dynamic method is entered at; a
 // method pointer bound to `M` holds this address.
@@ -245,75 +245,75 @@ decltype(auto) CallMethod(const TMethod& m, A&&... args) {
 
 // ---- properties
 
-struct PropertySpec {
+struct PropertyEntry {
   std::string_view name;
   TypeInfoGetter type = nullptr;
-  AccessorSpec read{};
-  AccessorSpec write{};
-  AccessorSpec stored = StoredAlways();
+  AccessorEntry read{};
+  AccessorEntry write{};
+  AccessorEntry stored = StoredAlways();
   std::int32_t index = kNoIndex;
   std::int32_t defaultValue = kNoDefault;
 
-  constexpr PropertySpec Stored(AccessorSpec s) const {
-    PropertySpec p = *this;
+  constexpr PropertyEntry Stored(AccessorEntry s) const {
+    PropertyEntry p = *this;
     p.stored = s;
     return p;
   }
-  constexpr PropertySpec Default(std::int32_t value) const {
-    PropertySpec p = *this;
+  constexpr PropertyEntry Default(std::int32_t value) const {
+    PropertyEntry p = *this;
     p.defaultValue = value;
     return p;
   }
-  constexpr PropertySpec Index(std::int32_t value) const {
-    PropertySpec p = *this;
+  constexpr PropertyEntry Index(std::int32_t value) const {
+    PropertyEntry p = *this;
     p.index = value;
     return p;
   }
 };
 
-constexpr PropertySpec Property(std::string_view name, TypeInfoGetter type, AccessorSpec read,
-                                AccessorSpec write = AccessorSpec{}) {
-  return PropertySpec{name, type, read, write};
+constexpr PropertyEntry Property(std::string_view name, TypeInfoGetter type, AccessorEntry read,
+                                AccessorEntry write = AccessorEntry{}) {
+  return PropertyEntry{name, type, read, write};
 }
 
 // ---- published methods and fields, dynamic methods, virtual slots
 
-struct MethodSpec {
+struct MethodEntry {
   std::string_view name;
   const void* (*code)();
 };
 template <auto M>
-constexpr MethodSpec Method(std::string_view name) {
-  return MethodSpec{name, &detail::MethodCodeOf<M>};
+constexpr MethodEntry Method(std::string_view name) {
+  return MethodEntry{name, &detail::MethodCodeOf<M>};
 }
 
-struct FieldSpec {
+struct FieldEntry {
   std::string_view name;
   std::uint32_t (*offset)();
   TClass fieldClass;
 };
 // A published field: a data member that points to an instance of a class.
 template <auto Member>
-constexpr FieldSpec Field(std::string_view name) {
+constexpr FieldEntry Field(std::string_view name) {
   using T = typename detail::MemberTraits<decltype(Member)>::Type;
   static_assert(std::is_pointer_v<T>, "a published field holds an object reference");
-  return FieldSpec{name, &detail::MemberOffset<Member>, &std::remove_pointer_t<T>::ClassRecord};
+  return FieldEntry{name, &detail::MemberOffset<Member>, &std::remove_pointer_t<T>::ClassRecord};
 }
 
-struct DynamicSpec {
+struct DynamicEntry {
   std::int32_t index;
   const void* (*code)();
 };
 // A dynamic method (negative index by convention); called with
 // CallDynamic<R(Args...)>(index, instance, args...).
 template <auto M>
-constexpr DynamicSpec Dynamic(std::int32_t index) {
-  return DynamicSpec{index, &detail::MethodCodeOf<M>};
+constexpr DynamicEntry Dynamic(std::int32_t index) {
+  return DynamicEntry{index, &detail::MethodCodeOf<M>};
 }
 // A message handler for message number `number` (0 or more).
 template <auto M>
-constexpr DynamicSpec Message(std::int32_t number) {
-  return DynamicSpec{number, &detail::MessageCodeOf<M>};
+constexpr DynamicEntry Message(std::int32_t number) {
+  return DynamicEntry{number, &detail::MessageCodeOf<M>};
 }
 
 // A virtual slot the class introduces or overrides, for accessors that
@@ -328,19 +328,19 @@ struct DescriptionPart {
   std::array<T, N> items;
 };
 template <class... P>
-constexpr DescriptionPart<PropertySpec, sizeof...(P)> Properties(P... p) {
+constexpr DescriptionPart<PropertyEntry, sizeof...(P)> Properties(P... p) {
   return {{{p...}}};
 }
 template <class... P>
-constexpr DescriptionPart<MethodSpec, sizeof...(P)> Methods(P... p) {
+constexpr DescriptionPart<MethodEntry, sizeof...(P)> Methods(P... p) {
   return {{{p...}}};
 }
 template <class... P>
-constexpr DescriptionPart<FieldSpec, sizeof...(P)> Fields(P... p) {
+constexpr DescriptionPart<FieldEntry, sizeof...(P)> Fields(P... p) {
   return {{{p...}}};
 }
 template <class... P>
-constexpr DescriptionPart<DynamicSpec, sizeof...(P)> Dynamics(P... p) {
+constexpr DescriptionPart<DynamicEntry, sizeof...(P)> Dynamics(P... p) {
   return {{{p...}}};
 }
 template <class... P>
@@ -354,10 +354,10 @@ template <std::size_t NP, std::size_t NM, std::size_t NF, std::size_t ND, std::s
 struct ClassDescription {
   std::string_view className;
   std::string_view unitName;
-  std::array<PropertySpec, NP> properties;
-  std::array<MethodSpec, NM> methods;
-  std::array<FieldSpec, NF> fields;
-  std::array<DynamicSpec, ND> dynamics;
+  std::array<PropertyEntry, NP> properties;
+  std::array<MethodEntry, NM> methods;
+  std::array<FieldEntry, NF> fields;
+  std::array<DynamicEntry, ND> dynamics;
   std::array<VirtualSlotEntry, NS> slots;
 
   static constexpr std::size_t Clip(std::size_t n) { return n > 255 ? 255 : n; }
@@ -415,17 +415,17 @@ constexpr std::string_view LastNamePart(std::string_view spelled) {
 
 template <class... Parts>
 constexpr auto DescribeClass(std::string_view spelledName, std::string_view unitName, const Parts&... parts) {
-  constexpr std::size_t np = detail::PartCount<PropertySpec, Parts...>::value;
-  constexpr std::size_t nm = detail::PartCount<MethodSpec, Parts...>::value;
-  constexpr std::size_t nf = detail::PartCount<FieldSpec, Parts...>::value;
-  constexpr std::size_t nd = detail::PartCount<DynamicSpec, Parts...>::value;
+  constexpr std::size_t np = detail::PartCount<PropertyEntry, Parts...>::value;
+  constexpr std::size_t nm = detail::PartCount<MethodEntry, Parts...>::value;
+  constexpr std::size_t nf = detail::PartCount<FieldEntry, Parts...>::value;
+  constexpr std::size_t nd = detail::PartCount<DynamicEntry, Parts...>::value;
   constexpr std::size_t ns = detail::PartCount<VirtualSlotEntry, Parts...>::value;
   return ClassDescription<np, nm, nf, nd, ns>{detail::LastNamePart(spelledName),
                                               unitName,
-                                              detail::PickPart<PropertySpec, np>(parts...),
-                                              detail::PickPart<MethodSpec, nm>(parts...),
-                                              detail::PickPart<FieldSpec, nf>(parts...),
-                                              detail::PickPart<DynamicSpec, nd>(parts...),
+                                              detail::PickPart<PropertyEntry, np>(parts...),
+                                              detail::PickPart<MethodEntry, nm>(parts...),
+                                              detail::PickPart<FieldEntry, nf>(parts...),
+                                              detail::PickPart<DynamicEntry, nd>(parts...),
                                               detail::PickPart<VirtualSlotEntry, ns>(parts...)};
 }
 
@@ -436,13 +436,13 @@ struct ClassBuildInput {
   TClass cls;
   std::string_view className;
   std::string_view unitName;
-  const PropertySpec* properties;
+  const PropertyEntry* properties;
   std::size_t propertyCount;
-  const MethodSpec* methods;
+  const MethodEntry* methods;
   std::size_t methodCount;
-  const FieldSpec* fields;
+  const FieldEntry* fields;
   std::size_t fieldCount;
-  const DynamicSpec* dynamics;
+  const DynamicEntry* dynamics;
   std::size_t dynamicCount;
   std::uint8_t* typeInfo;
   std::uint8_t* methodTable;

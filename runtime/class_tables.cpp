@@ -22,17 +22,17 @@ PPropInfo FindInheritedProperty(PTypeInfo info, std::string_view name) {
   return nullptr;
 }
 
-std::uint64_t AccessorWord(const AccessorSpec& a) {
+std::uint64_t AccessorWord(const AccessorEntry& a) {
   switch (a.kind) {
-    case AccessorSpec::kField:
+    case AccessorEntry::kField:
       return FieldAccessorWord(a.offset());
-    case AccessorSpec::kSlot:
+    case AccessorEntry::kSlot:
       return SlotAccessorWord(a.value);
-    case AccessorSpec::kCode:
+    case AccessorEntry::kCode:
       return reinterpret_cast<std::uintptr_t>(a.thunk);
-    case AccessorSpec::kConstant:
+    case AccessorEntry::kConstant:
       return static_cast<std::uint64_t>(a.value) & 0xFF;
-    case AccessorSpec::kNone:
+    case AccessorEntry::kNone:
       break;
   }
   return 0;
@@ -52,7 +52,7 @@ void WriteTypeInfo(const ClassBuildInput& in) {
   w.U16(static_cast<std::uint16_t>(in.propertyCount));
   std::int16_t count = inherited;
   for (std::size_t i = 0; i < in.propertyCount; ++i) {
-    const PropertySpec& p = in.properties[i];
+    const PropertyEntry& p = in.properties[i];
     // A redeclared property keeps its parent's slot in the list.
     PPropInfo previous = FindInheritedProperty(parentInfo, p.name);
     std::uint16_t nameIndex = previous ? PropNameIndex(previous) : static_cast<std::uint16_t>(count++);

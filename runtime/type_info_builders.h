@@ -168,13 +168,13 @@ struct MethodType {
 
 namespace detail {
 
-template <const auto& Spec>
+template <const auto& Record>
 struct TypeInfoHolder {
-  static inline TypeInfoStorage<Spec.Size()> storage{};
+  static inline TypeInfoStorage<Record.Size()> storage{};
   static PTypeInfo Get() { return &storage.head; }
   static void Build() {
     PackedWriter w(reinterpret_cast<std::uint8_t*>(&storage));
-    Spec.Write(w, &storage.head);
+    Record.Write(w, &storage.head);
   }
 };
 
@@ -220,12 +220,12 @@ PTypeInfo TypeInfoOf() {
 
 }  // namespace System
 
-// Defines `System::PTypeInfo Name()` for the record described by `spec`.
+// Defines `System::PTypeInfo Name()` for the record described by the arguments.
 #define TAVRIL_TYPE_INFO(Name, ...)                                                                       \
   namespace {                                                                                             \
-  constexpr auto TAVRIL_DESCRIBE_CAT(tavrilTypeSpec_, __LINE__) = __VA_ARGS__;                            \
+  constexpr auto TAVRIL_DESCRIBE_CAT(tavrilTypeRecord_, __LINE__) = __VA_ARGS__;                            \
   using TAVRIL_DESCRIBE_CAT(TavrilTypeHolder_, __LINE__) =                                                \
-      ::System::detail::TypeInfoHolder<TAVRIL_DESCRIBE_CAT(tavrilTypeSpec_, __LINE__)>;                   \
+      ::System::detail::TypeInfoHolder<TAVRIL_DESCRIBE_CAT(tavrilTypeRecord_, __LINE__)>;                   \
   const ::System::detail::BuildAtLoad TAVRIL_DESCRIBE_CAT(tavrilTypeBuild_, __LINE__)                     \
       __attribute__((init_priority(105))){&TAVRIL_DESCRIBE_CAT(TavrilTypeHolder_, __LINE__)::Build};       \
   }                                                                                                       \
