@@ -28,6 +28,11 @@
 //   System::TryOn([&] { ... },
 //                 System::On(&SysUtils::Exception::ClassRecord, [&](System::TObject* x) { ... }));
 //
+// A virtual constructor through a class reference:
+//   TItem* item = System::CreateAs<TItem>(cls, args...);   // runs the virtual TItem::Create
+// Type tests: System::Is<C>(object), System::As<C>(object) (runtime error
+// index 10 when it is not a C), IsInstanceOf, DerivesFrom.
+//
 // Rules: a C++ constructor only establishes the zero state (default member
 // initialisers; the instance memory is zero-filled before it runs). The
 // class's constructor is a member named `Create` that runs on the fully built
