@@ -10,6 +10,11 @@ add_compile_options(
 if(TAVRIL_WERROR)
   add_compile_options(-Werror)
 endif()
+# The fuzz build gives every object libFuzzer's coverage feedback, not only
+# the harnesses.
+if(TAVRIL_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 if(TAVRIL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
