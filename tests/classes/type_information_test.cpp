@@ -69,6 +69,14 @@ class TMoreProps : public TProps {
   }
 };
 
+// A reader whose result is wider than its property's type.
+class TWideReader : public TObject {
+  TAVRIL_CLASS(TWideReader, TObject)
+ public:
+  std::int32_t raw = 0;
+  std::int32_t GetRaw() const { return raw; }
+};
+
 class TNames : public TObject {
   TAVRIL_CLASS(TNames, TObject)
  public:
@@ -122,6 +130,14 @@ TAVRIL_DESCRIBE_CLASS(
     System::Properties(
         Property("Extra", System::TypeInfoOf<std::uint16_t>, FieldAccess<&TMoreProps::extra>(), FieldAccess<&TMoreProps::extra>()),
         Property("COUNT", System::TypeInfoOf<std::int32_t>, System::Call<&TProps::GetCount>(), System::Call<&TProps::SetCount>())));
+
+TAVRIL_DESCRIBE_CLASS(
+    TypeInfoTest::TWideReader, "PropUnit",
+    System::Properties(Property("AsByte", System::TypeInfoOf<std::uint8_t>, System::Call<&TWideReader::GetRaw>()),
+                       Property("AsShortint", System::TypeInfoOf<std::int8_t>, System::Call<&TWideReader::GetRaw>()),
+                       Property("AsSmallInt", System::TypeInfoOf<std::int16_t>, System::Call<&TWideReader::GetRaw>()),
+                       Property("AsSmallWord", System::TypeInfoOf<std::uint16_t>, System::Call<&TWideReader::GetRaw>()),
+                       Property("AsLongint", System::TypeInfoOf<std::int32_t>, System::Call<&TWideReader::GetRaw>())));
 
 TAVRIL_DESCRIBE_CLASS(
     TypeInfoTest::TNames, "PropUnit",
@@ -279,6 +295,23 @@ TEST_F(TypeInformation, OrdinalPropertiesNarrowByTheirOrdinalType) {
   SetOrdinalProperty(props, Prop(&TProps::ClassRecord, "Link"), reinterpret_cast<std::intptr_t>(more));
   EXPECT_EQ(props->link, more);
   EXPECT_EQ(GetOrdinalProperty(props, Prop(&TProps::ClassRecord, "Link")), reinterpret_cast<std::intptr_t>(more));
+}
+
+TEST(TypeInfoRecords, MethodReadersAreNarrowedLikeFields) {
+  TWideReader* r = System::Create<TWideReader>();
+  struct Case {
+    const char* property;
+    std::int32_t raw;
+    std::intptr_t expected;
+  } cases[] = {
+      {"AsByte", 0x1FF, 255},         {"AsShortint", 0x1FF, -1},          {"AsSmallInt", 0x18000, -32768},
+      {"AsSmallWord", -1, 65535},     {"AsLongint", -5, -5},
+  };
+  for (const Case& c : cases) {
+    r->raw = c.raw;
+    EXPECT_EQ(GetOrdinalProperty(r, Prop(&TWideReader::ClassRecord, c.property)), c.expected) << c.property;
+  }
+  r->Free();
 }
 
 TEST_F(TypeInformation, StringPropertiesTruncateToTheTypesMaximum) {
