@@ -195,11 +195,11 @@ void* ThreadVariableAddress(const void* a) {
 }
 
 RuntimeThreadVariables& RefreshRuntimeThreadVars() {
-  RuntimeThreadVarsCache& c = RuntimeThreadVarsCached;
   std::uint32_t generation = RuntimeThreadVarsGeneration.load(std::memory_order_acquire);
-  c.address = ThreadVariable(&RuntimeThreadTemplate);
-  c.generation = generation;
-  return *c.address;
+  RuntimeThreadVariables* address = ThreadVariable(&RuntimeThreadTemplate);
+  RuntimeThreadVarsCached.address = address;
+  RuntimeThreadVarsCached.generation = generation;
+  return *address;
 }
 
 void ClearRuntimeThreadVars() {

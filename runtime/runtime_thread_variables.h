@@ -35,9 +35,11 @@ extern constinit thread_local RuntimeThreadVarsCache RuntimeThreadVarsCached
 RuntimeThreadVariables& RefreshRuntimeThreadVars();
 
 // The calling thread's copy.
+// (The thread-local is named directly, not through a reference: g++'s
+// null-pointer check of a reference to a thread-local can test stale flags.)
 inline RuntimeThreadVariables& RuntimeThreadVars() {
-  RuntimeThreadVarsCache& c = RuntimeThreadVarsCached;
-  if (c.generation == RuntimeThreadVarsGeneration.load(std::memory_order_acquire)) return *c.address;
+  if (RuntimeThreadVarsCached.generation == RuntimeThreadVarsGeneration.load(std::memory_order_acquire))
+    return *RuntimeThreadVarsCached.address;
   return RefreshRuntimeThreadVars();
 }
 
