@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "runtime/platform/memory.h"
 #include "runtime/platform/process.h"
+#include "runtime/platform/time.h"
 #include "runtime/runtime_thread_variables.h"
 
 namespace {
@@ -77,6 +79,11 @@ struct ThreadProbe {
   std::uint32_t fileOpenMode = 0;
 };
 
+// The probes stay alive until all of them have looked, so no two of them
+// share a (reused) thread ID and slot.
+std::atomic<int> probesArrived{0};
+constexpr int kProbes = 3;
+
 std::uint32_t ThreadBody(void* arg) {
   auto* probe = static_cast<ThreadProbe*>(arg);
   probe->tid = P::CurrentThreadId();
@@ -85,6 +92,8 @@ std::uint32_t ThreadBody(void* arg) {
   probe->seenBefore = *System::ThreadVariable(&moduleA.vars[1]);
   *System::ThreadVariable(&moduleA.vars[1]) = 0x2222;
   probe->fileOpenMode = System::RuntimeThreadVars().fileOpenMode;
+  probesArrived.fetch_add(1);
+  while (probesArrived.load() < kProbes) P::DosSleep(1);
   return 0;
 }
 
@@ -93,12 +102,13 @@ TEST(ModuleTable, NewThreadGrowsTheAreaAndEarlierValuesSurvive) {
   *System::ThreadVariable(&moduleA.vars[1]) = 0x1111;
   std::uint32_t slotsBefore = System::ProcessModuleTable()->slotCount;
   // Hold the low IDs so the new thread's ID is above the slot count.
-  ThreadProbe probes[3];
-  std::uint32_t tids[3];
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(P::DosCreateThread(&tids[i], ThreadBody, &probes[i], 0, 0), 0u);
-  for (int i = 0; i < 3; ++i) P::DosWaitThread(&tids[i], P::DCWW_WAIT);
+  ThreadProbe probes[kProbes];
+  std::uint32_t tids[kProbes];
+  probesArrived = 0;
+  for (int i = 0; i < kProbes; ++i) ASSERT_EQ(P::DosCreateThread(&tids[i], ThreadBody, &probes[i], 0, 0), 0u);
+  for (int i = 0; i < kProbes; ++i) P::DosWaitThread(&tids[i], P::DCWW_WAIT);
   std::uint32_t maxTid = 0;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < kProbes; ++i) {
     EXPECT_EQ(probes[i].seenBefore, 0u) << "a new slot starts zero-filled";
     if (probes[i].tid > maxTid) maxTid = probes[i].tid;
   }
