@@ -136,24 +136,39 @@ const void* BlockAddress(const ExceptionFrame* frame) {
 
 }  // namespace
 
+namespace {
+
+// The object and address of an exception: the raised object, or the one
+// the OS-exception hook makes of a processor exception (announced to the
+// debugger as converted). False when the hook makes none.
+bool ObjectOfException(ExceptionReportRecord* report, ContextRecord* context, TObject** object,
+                       const void** address) {
+  if (report->exceptionNum == kLanguageException) {
+    *object = reinterpret_cast<TObject*>(report->parameters[1]);
+    *address = reinterpret_cast<const void*>(report->parameters[0]);
+    return true;
+  }
+  OsExceptionObjectFunc hook = OsExceptionObjectHook;
+  *object = hook ? hook(report) : nullptr;
+  if (!*object) return false;
+  *address = report->exceptionAddress;
+  SendDebuggerNotification(kNotifyConverted, 2, reinterpret_cast<std::uintptr_t>(*object),
+                           reinterpret_cast<std::uintptr_t>(context));
+  return true;
+}
+
+}  // namespace
+
 std::uint32_t HandleAnyException(ExceptionReportRecord* report, ExceptionRegistration* registration,
                                  ContextRecord* context, void*) {
   if (IsUnwinding(report) || IsDebuggerNotification(report->exceptionNum)) return XCPT_CONTINUE_SEARCH;
-  TObject* object;
-  const void* address;
-  if (report->exceptionNum == kLanguageException) {
-    object = reinterpret_cast<TObject*>(report->parameters[1]);
-    address = reinterpret_cast<const void*>(report->parameters[0]);
-  } else {
+  if (report->exceptionNum != kLanguageException) {
     if (IsTerminationException(report->exceptionNum)) return XCPT_CONTINUE_SEARCH;
     ResetCoprocessor();
-    OsExceptionObjectFunc hook = OsExceptionObjectHook;
-    object = hook ? hook(report) : nullptr;
-    if (!object) return XCPT_CONTINUE_SEARCH;
-    address = report->exceptionAddress;
-    SendDebuggerNotification(kNotifyConverted, 2, reinterpret_cast<std::uintptr_t>(object),
-                             reinterpret_cast<std::uintptr_t>(context));
   }
+  TObject* object;
+  const void* address;
+  if (!ObjectOfException(report, context, &object, &address)) return XCPT_CONTINUE_SEARCH;
   FrameOf(registration)->selected = nullptr;
   EnterHandler(FrameOf(registration), report, object, address);
 }
@@ -183,19 +198,9 @@ std::uint32_t HandleOnException(ExceptionReportRecord* report, ExceptionRegistra
   if (!match) return XCPT_CONTINUE_SEARCH;
   TObject* object;
   const void* address;
-  if (language) {
-    object = reinterpret_cast<TObject*>(report->parameters[1]);
-    address = reinterpret_cast<const void*>(report->parameters[0]);
-  } else {
-    OsExceptionObjectFunc hook = OsExceptionObjectHook;
-    object = hook ? hook(report) : nullptr;
-    // The class hook named a class, so its companion makes the object; a
-    // hook pair that disagrees leaves the exception to the frames outside.
-    if (!object) return XCPT_CONTINUE_SEARCH;
-    address = report->exceptionAddress;
-    SendDebuggerNotification(kNotifyConverted, 2, reinterpret_cast<std::uintptr_t>(object),
-                             reinterpret_cast<std::uintptr_t>(context));
-  }
+  // The class hook named a class, so its companion makes the object; a hook
+  // pair that disagrees leaves the exception to the frames outside.
+  if (!ObjectOfException(report, context, &object, &address)) return XCPT_CONTINUE_SEARCH;
   frame->selected = match;
   EnterHandler(frame, report, object, address);
 }
