@@ -7,6 +7,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "runtime/platform/path_resolution.h"
+
 namespace System::Platform {
 
 namespace {
@@ -46,21 +48,12 @@ EntrySlot slots[kSlotCount] = {
     {1, kOrdWinAlarm, reinterpret_cast<void*>(&BuiltInWinAlarm), true},
 };
 
-bool SameNameIgnoringCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    char x = *a, y = *b;
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return *a == *b;
-}
-
 // 1-based module number for a name, 0 when not built in.
 std::uint32_t ModuleNumber(const char* name) {
   if (!name) return 0;
+  const std::size_t n = std::strlen(name);
   for (std::uint32_t i = 0; i < kModuleCount; ++i) {
-    if (SameNameIgnoringCase(name, modules[i].name)) return i + 1;
+    if (SameIgnoringAsciiCase(name, n, modules[i].name, std::strlen(modules[i].name))) return i + 1;
   }
   return 0;
 }

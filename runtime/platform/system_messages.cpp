@@ -4,6 +4,7 @@
 
 #include "runtime/platform/bound_entry_registry.h"
 #include "runtime/platform/cell_console.h"
+#include "runtime/platform/path_resolution.h"
 
 namespace System::Platform {
 
@@ -84,16 +85,6 @@ const char* FindMessage(ApiRet number) {
   return nullptr;
 }
 
-bool SameNameIgnoringCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    char x = *a, y = *b;
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return *a == *b;
-}
-
 }  // namespace
 
 ApiRet DosGetMessage(const char* const* insertions, std::uint32_t insertionCount, char* buffer,
@@ -101,7 +92,8 @@ ApiRet DosGetMessage(const char* const* insertions, std::uint32_t insertionCount
   if (!length || (bufferLength && !buffer)) return ERROR_INVALID_PARAMETER;
   *length = 0;
   if (insertionCount > 9 || (insertionCount && !insertions)) return ERROR_MR_INV_IVCOUNT;
-  if (!file || !SameNameIgnoringCase(file, kSystemMessageFile)) return ERROR_MR_UN_ACC_MSGF;
+  if (!file || !SameIgnoringAsciiCase(file, std::strlen(file), kSystemMessageFile, std::strlen(kSystemMessageFile)))
+    return ERROR_MR_UN_ACC_MSGF;
   const char* text = FindMessage(number);
   if (!text) return ERROR_MR_MID_NOT_FOUND;
   std::uint32_t n = 0;
