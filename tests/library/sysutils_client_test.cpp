@@ -11,14 +11,11 @@
 #include "runtime/termination.h"
 #include "sysutils/exception_routines.h"
 #include "sysutils/sysutils_initialization.h"
+#include "support/processor_faults.h"
 
 namespace {
 
-[[gnu::noinline]] int DivideInt(int a, int b) {
-  int q;
-  __asm__ __volatile__("cltd\n\tidivl %2" : "=a"(q) : "0"(a), "r"(b) : "rdx", "cc");
-  return q;
-}
+using TestSupport::DivideInt;
 
 void StartClient() {
   dup2(2, 1);  // the death test looks at standard error

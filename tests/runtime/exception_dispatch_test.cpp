@@ -10,6 +10,7 @@
 #include "runtime/fpu_control.h"
 #include "runtime/platform/fault_signals.h"
 #include "runtime/program.h"
+#include "support/processor_faults.h"
 
 namespace {
 
@@ -327,25 +328,11 @@ TEST_F(Dispatch, HandlersAnswerContinueSearchForTerminationExceptionsAndUnwinds)
 
 // ---- processor exceptions with the conversion hooks installed ----
 
-// An address no page is mapped at; not nil, so that the undefined-
-// behaviour sanitizer lets the processor report the fault.
-int* volatile kUnmapped = reinterpret_cast<int*>(8);
+using TestSupport::kUnmapped;
+using TestSupport::ReadThrough;
+using TestSupport::WriteThrough;
+using TestSupport::DivideInt;
 
-[[gnu::noinline]] int ReadThrough(int* p) {
-  volatile int* q = p;
-  return *q;
-}
-[[gnu::noinline]] void WriteThrough(int* p) {
-  volatile int* q = p;
-  *q = 1;
-}
-// The division is the processor's own (a C++ division by zero would be
-// caught by the undefined-behaviour sanitizer before the processor sees it).
-[[gnu::noinline]] int DivideInt(int a, int b) {
-  int q;
-  __asm__ __volatile__("cltd\n\tidivl %2" : "=a"(q) : "0"(a), "r"(b) : "rdx", "cc");
-  return q;
-}
 [[gnu::noinline]] long double DivideX87(long double a, long double b) {
   volatile long double x = a, y = b;
   volatile long double r = x / y;

@@ -16,6 +16,7 @@
 #include "runtime/program.h"
 #include "runtime/runtime_thread_variables.h"
 #include "runtime/termination.h"
+#include "support/processor_faults.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;
@@ -279,14 +280,9 @@ TEST(RuntimeThreads, SmallStackRequestsAreRaisedToAFloor) {
   EXPECT_EQ(depthReached, 0);
 }
 
-// An address no page is mapped at; not nil, so that the undefined-
-// behaviour sanitizer lets the processor report the fault.
-int* volatile kUnmapped = reinterpret_cast<int*>(8);
+using TestSupport::kUnmapped;
+using TestSupport::ReadThrough;
 
-[[gnu::noinline]] int ReadThrough(int* p) {
-  volatile int* q = p;
-  return *q;
-}
 std::uint32_t FaultAndCatch(void* raw) {
   auto* caught = static_cast<std::uint32_t*>(raw);
   for (int i = 0; i < 3; ++i) {

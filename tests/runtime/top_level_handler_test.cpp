@@ -15,6 +15,7 @@
 #include "runtime/runtime_errors.h"
 #include "runtime/runtime_thread_variables.h"
 #include "runtime/termination.h"
+#include "support/processor_faults.h"
 
 namespace {
 
@@ -24,21 +25,10 @@ namespace P = System::Platform;
 
 void Err(const char* s) { std::fputs(s, stderr); }
 
-// An address no page is mapped at; not nil, so that the undefined-
-// behaviour sanitizer lets the processor report the fault.
-int* volatile kUnmapped = reinterpret_cast<int*>(8);
+using TestSupport::kUnmapped;
+using TestSupport::ReadThrough;
+using TestSupport::DivideInt;
 
-[[gnu::noinline]] int ReadThrough(int* p) {
-  volatile int* q = p;
-  return *q;
-}
-// The division is the processor's own (a C++ division by zero would be
-// caught by the undefined-behaviour sanitizer before the processor sees it).
-[[gnu::noinline]] int DivideInt(int a, int b) {
-  int q;
-  __asm__ __volatile__("cltd\n\tidivl %2" : "=a"(q) : "0"(a), "r"(b) : "rdx", "cc");
-  return q;
-}
 [[gnu::noinline]] void DivideX87(long double a, long double b) {
   volatile long double x = a, y = b;
   volatile long double r = x / y;

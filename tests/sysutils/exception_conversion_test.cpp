@@ -18,6 +18,7 @@
 #include "sysutils/format.h"
 #include "sysutils/os_exception_mapping.h"
 #include "sysutils/runtime_error_conversion.h"
+#include "support/processor_faults.h"
 
 namespace {
 
@@ -208,23 +209,11 @@ TEST(ExceptionRoutines, CurrentExceptionIsTheInnermostBeingHandled) {
 
 // ---- processor faults and runtime checks, each in a child process
 
-int* volatile kUnmapped = reinterpret_cast<int*>(8);
+using TestSupport::kUnmapped;
+using TestSupport::ReadThrough;
+using TestSupport::WriteThrough;
+using TestSupport::DivideInt;
 
-[[gnu::noinline]] int ReadThrough(int* p) {
-  volatile int* q = p;
-  return *q;
-}
-[[gnu::noinline]] void WriteThrough(int* p) {
-  volatile int* q = p;
-  *q = 1;
-}
-// The processor's own division (a C++ division by zero would be caught by
-// the undefined-behaviour sanitizer first).
-[[gnu::noinline]] int DivideInt(int a, int b) {
-  int q;
-  __asm__ __volatile__("cltd\n\tidivl %2" : "=a"(q) : "0"(a), "r"(b) : "rdx", "cc");
-  return q;
-}
 [[gnu::noinline]] void MultiplyX87(long double a, long double b) {
   volatile long double x = a, y = b;
   volatile long double r = x * y;
