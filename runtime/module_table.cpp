@@ -14,6 +14,8 @@
 namespace System {
 
 RuntimeThreadVariables RuntimeThreadTemplate{};
+// Bumped whenever the per-thread area or the module records change, so a
+// thread's cached address of its runtime variables is known to be stale.
 // Generation 0 is never current, so a thread's first call looks up.
 std::atomic<std::uint32_t> RuntimeThreadVarsGeneration{1};
 constinit thread_local RuntimeThreadVarsCache RuntimeThreadVarsCached [[gnu::tls_model("initial-exec")]] = {0, nullptr};
@@ -21,10 +23,6 @@ constinit thread_local RuntimeThreadVarsCache RuntimeThreadVarsCached [[gnu::tls
 namespace {
 
 ModuleTableHeader* moduleTable = nullptr;  // the internal pointer to the block
-
-// Bumped whenever the per-thread area or the module records change, so a
-// thread's cached address of its runtime variables is known to be stale.
-std::atomic<std::uint32_t>& layoutGeneration = RuntimeThreadVarsGeneration;
 
 constexpr std::uintptr_t kTerminator = ~static_cast<std::uintptr_t>(0);
 
@@ -77,7 +75,7 @@ bool OpenModuleTable() {
     std::memset(block, 0, sizeof(ModuleTableHeader));
   }
   moduleTable = static_cast<ModuleTableHeader*>(block);
-  layoutGeneration.fetch_add(1, std::memory_order_release);
+  RuntimeThreadVarsGeneration.fetch_add(1, std::memory_order_release);
   return true;
 }
 
@@ -100,7 +98,7 @@ bool RegisterModule(const ModuleDescriptor* d) {
       r.lineTable = d->lineTableOffset == -1
                         ? nullptr
                         : reinterpret_cast<const unsigned char*>(&d->lineTableOffset) + d->lineTableOffset;
-      layoutGeneration.fetch_add(1, std::memory_order_release);
+      RuntimeThreadVarsGeneration.fetch_add(1, std::memory_order_release);
     }
   }
   std::uint32_t total = 0;
@@ -122,7 +120,7 @@ std::uint32_t LibraryEntry(const ModuleDescriptor* d, std::uint32_t flag) {
     for (std::uint32_t i = 0; i < kModuleTableCapacity && !IsTerminator(records[i]); ++i) {
       if (records[i].templateStart == d->templateStart) {
         records[i].templateStart = nullptr;
-        layoutGeneration.fetch_add(1, std::memory_order_release);
+        RuntimeThreadVarsGeneration.fetch_add(1, std::memory_order_release);
         break;
       }
     }
@@ -167,7 +165,7 @@ void EnsureThreadSlots(std::uint32_t total) {
   t->slotCount = n;
   t->area = area;
   t->perThreadSize = total;
-  layoutGeneration.fetch_add(1, std::memory_order_release);
+  RuntimeThreadVarsGeneration.fetch_add(1, std::memory_order_release);
   if (oldSize == 0 || oldSize == total) {
     ThreadVariable(&RuntimeThreadTemplate)->fileOpenMode = 0x42;
   }
